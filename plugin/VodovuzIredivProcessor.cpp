@@ -1,0 +1,340 @@
+#include "plugin/VodovuzIredivProcessor.h"
+
+#include "plugin/DryWetLaw.h"
+#include "plugin/ParameterIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int parameterVersion = 1;
+
+std::uint64_t nextPowerOfTwo(int n)
+{
+    std::uint64_t p = 1;
+    while (p < static_cast<std::uint64_t>(std::max(n, 1)))
+        p <<= 1;
+    return p;
+}
+} // namespace
+
+VodovuzIredivAudioProcessor::VodovuzIredivAudioProcessor()
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+{
+    createParameters();
+    updatePreEQ();
+}
+
+VodovuzIredivAudioProcessor::~VodovuzIredivAudioProcessor()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener(this);
+}
+
+void VodovuzIredivAudioProcessor::createParameters()
+{
+    using namespace ParameterIds;
+    const auto track = [this](auto* parameter)
+    {
+        addParameter(parameter);
+        parameter->addListener(this);
+        return parameter;
+    };
+
+    chamberParam =
+        track(new juce::AudioParameterChoice({chamber, parameterVersion}, chamber, chamberNames(), 0));
+    stretchParam = track(new juce::AudioParameterFloat({stretch, parameterVersion}, stretch,
+                                                       juce::NormalisableRange<float>(0.1f, 2.0f), 1.0f));
+    predelayParam = track(new juce::AudioParameterFloat({predelay, parameterVersion}, predelay,
+                                                        juce::NormalisableRange<float>(0.0f, 1.0f), 0.0f));
+    dryWetParam = track(new juce::AudioParameterFloat({dryWet, parameterVersion}, dryWet,
+                                                      juce::NormalisableRange<float>(0.0f, 1.0f), 0.5f));
+    inputParam = track(new juce::AudioParameterFloat({input, parameterVersion}, input,
+                                                     juce::NormalisableRange<float>(-20.0f, 6.0f), 0.0f));
+    bypassParam = track(new juce::AudioParameterBool({bypass, parameterVersion}, bypass, false));
+    preEQParam = track(new juce::AudioParameterInt({preEQ, parameterVersion}, preEQ, 0, 5, 0));
+}
+
+const juce::String VodovuzIredivAudioProcessor::getName() const
+{
+    return "Corvalune";
+}
+
+juce::AudioProcessorEditor* VodovuzIredivAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool VodovuzIredivAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto in = layouts.getMainInputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return in == out;
+}
+
+juce::AudioProcessorParameter* VodovuzIredivAudioProcessor::getBypassParameter() const
+{
+    return bypassParam;
+}
+
+juce::AudioProcessorParameter* VodovuzIredivAudioProcessor::getParameter(const juce::String& name) const
+{
+    for (auto* parameter : getParameters())
+        if (parameter->getName(100) == name)
+            return parameter;
+    return nullptr;
+}
+
+void VodovuzIredivAudioProcessor::parameterValueChanged(int parameterIndex, float)
+{
+    using namespace ParameterIds;
+    if (parameterIndex != inputIndex && parameterIndex != dryWetIndex)
+    {
+        const bool changesResponse = parameterIndex == stretchIndex || parameterIndex == predelayIndex ||
+                                     parameterIndex == chamberIndex;
+        if (changesResponse && !restoringState.load())
+            updateFalters(sliderDragInProgress.load());
+
+        if (auto* parameter = getParameters()[parameterIndex];
+            parameter != nullptr && parameter->getName(100) == preEQ)
+            updatePreEQ();
+    }
+    sendChangeMessage();
+}
+
+void VodovuzIredivAudioProcessor::parameterGestureChanged(int, bool) {}
+
+void VodovuzIredivAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    juce::XmlElement settings("PLUGINSETTINGS");
+    const auto& parameters = getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        settings.setAttribute(parameters[i]->getName(50), static_cast<double>(parameters[i]->getValue()));
+    destData.reset();
+    copyXmlToBinary(settings, destData);
+}
+
+void VodovuzIredivAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto settings = getXmlFromBinary(data, sizeInBytes);
+    if (settings == nullptr || !settings->hasTagName("PLUGINSETTINGS"))
+        return;
+
+    bool responseChanged = false;
+    restoringState = true;
+    for (auto* parameter : getParameters())
+    {
+        const auto name = parameter->getName(50);
+        if (!settings->hasAttribute(name))
+            continue;
+        const double stored = settings->getDoubleAttribute(name, parameter->getValue());
+        if (!std::isfinite(stored))
+            continue;
+        const auto value = static_cast<float>(juce::jlimit(0.0, 1.0, stored));
+        if (value == parameter->getValue())
+            continue;
+
+        const int index = parameter->getParameterIndex();
+        responseChanged = responseChanged || index == ParameterIds::chamberIndex ||
+                          index == ParameterIds::stretchIndex || index == ParameterIds::predelayIndex;
+        parameter->setValueNotifyingHost(value);
+    }
+    restoringState = false;
+
+    // One preparation for the restored chamber, stretch and pre-delay together.
+    if (responseChanged && preparedBlockSize > 0)
+        updateFalters(false);
+}
+
+void VodovuzIredivAudioProcessor::prepareToPlay(double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = static_cast<float>(newSampleRate);
+    const int announcedBlockSize = std::max(maximumBlockSize, 1);
+    {
+        const juce::ScopedLock lock(blockSizeLock);
+        headBlockSize = nextPowerOfTwo(maximumBlockSize);
+        tailBlockSize = std::max<std::uint64_t>(8192, 2 * headBlockSize);
+    }
+
+    dryBuffer.setSize(2, announcedBlockSize);
+    wetBuffer.setSize(2, announcedBlockSize);
+    floatConversionBuffer.setSize(2, announcedBlockSize);
+    agentOutput.assign(static_cast<size_t>(announcedBlockSize), 0.0);
+    preparedBlockSize = announcedBlockSize;
+
+    updatePreEQ();
+    updateFalters(false);
+}
+
+void VodovuzIredivAudioProcessor::updatePreEQ()
+{
+    feedFilters.update(static_cast<double>(sampleRate), currentPreset());
+}
+
+int VodovuzIredivAudioProcessor::currentPreset() const noexcept
+{
+    return juce::jlimit(0, FeedFilters::numPresets - 1, preEQParam->get());
+}
+
+void VodovuzIredivAudioProcessor::updateFalters(bool)
+{
+    // The convolution agents and their preparation arrive with the engine;
+    // until then the wet path stays silent.
+}
+
+std::uint64_t VodovuzIredivAudioProcessor::getFalterHeadBlockSize() const
+{
+    const juce::ScopedLock lock(blockSizeLock);
+    return headBlockSize;
+}
+
+std::uint64_t VodovuzIredivAudioProcessor::getFalterTailBlockSize() const
+{
+    const juce::ScopedLock lock(blockSizeLock);
+    return tailBlockSize;
+}
+
+void VodovuzIredivAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (bypassParam->get())
+        return;
+
+    const int numIns = getTotalNumInputChannels();
+    const int numOuts = getTotalNumOutputChannels();
+    const int numChannels = std::min(buffer.getNumChannels(), 2);
+    if (preparedBlockSize == 0 || numIns < 1 || numIns > 2 || numOuts != numIns || numChannels < numIns)
+        return;
+
+    // Convert and process in pieces of the prepared size: nothing is allocated
+    // here, and an over-long block cannot overrun the buffers.
+    for (int offset = 0; offset < buffer.getNumSamples(); offset += preparedBlockSize)
+    {
+        const int n = std::min(preparedBlockSize, buffer.getNumSamples() - offset);
+        double* channels[2] = {floatConversionBuffer.getWritePointer(0),
+                               floatConversionBuffer.getWritePointer(1)};
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* source = buffer.getReadPointer(ch, offset);
+            for (int i = 0; i < n; ++i)
+                channels[ch][i] = static_cast<double>(source[i]);
+        }
+
+        processChunk(channels, numIns, numOuts, n);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* destination = buffer.getWritePointer(ch, offset);
+            for (int i = 0; i < n; ++i)
+                destination[i] = static_cast<float>(channels[ch][i]);
+        }
+    }
+    if (buffer.getNumSamples() == 0)
+        maxOutputDb = -200.0;
+}
+
+void VodovuzIredivAudioProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    // With its own bypass parameter the plug-in receives bypassed blocks too,
+    // in both precisions; they pass untouched and the convolvers stand still.
+    if (bypassParam->get())
+        return;
+
+    const int numIns = getTotalNumInputChannels();
+    const int numOuts = getTotalNumOutputChannels();
+    if (preparedBlockSize == 0 || numIns < 1 || numIns > 2 || numOuts != numIns ||
+        buffer.getNumChannels() < numIns)
+        return;
+
+    for (int offset = 0; offset < buffer.getNumSamples(); offset += preparedBlockSize)
+    {
+        const int n = std::min(preparedBlockSize, buffer.getNumSamples() - offset);
+        double* channels[2] = {buffer.getWritePointer(0, offset),
+                               buffer.getWritePointer(numIns > 1 ? 1 : 0, offset)};
+        processChunk(channels, numIns, numOuts, n);
+    }
+    if (buffer.getNumSamples() == 0)
+        maxOutputDb = -200.0;
+}
+
+void VodovuzIredivAudioProcessor::processChunk(double* const* channels, int numIns, int numOuts,
+                                               int n) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    applyInputGain(channels, numIns, n);
+
+    // The dry copy carries the input gain but none of the feed filtering.
+    for (int ch = 0; ch < 2; ++ch)
+        dryBuffer.copyFrom(ch, 0, channels[numIns > 1 ? ch : 0], n);
+
+    const int preset = currentPreset();
+    for (int side = 0; side < numIns; ++side)
+        feedFilters.process(side, channels[side], n, preset);
+
+    renderWetPath(channels, numIns, numOuts, n);
+    mixAndMeter(channels, numOuts, n);
+}
+
+void VodovuzIredivAudioProcessor::applyInputGain(double* const* channels, int numChannels,
+                                                 int n) const noexcept
+{
+    const double gain = std::pow(10.0, static_cast<double>(inputParam->get()) / 20.0);
+    if (gain == 1.0)
+        return;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (gain == 0.0)
+            juce::FloatVectorOperations::clear(channels[ch], n);
+        else
+            juce::FloatVectorOperations::multiply(channels[ch], gain, n);
+    }
+}
+
+void VodovuzIredivAudioProcessor::renderWetPath(double* const*, int, int, int) noexcept
+{
+    wetBuffer.clear();
+}
+
+void VodovuzIredivAudioProcessor::mixAndMeter(double* const* outputs, int numOuts, int n) noexcept
+{
+    const float balance = dryWetParam->get();
+
+    double* dry[2] = {dryBuffer.getWritePointer(0), dryBuffer.getWritePointer(1)};
+    dryRamp.apply(DryWetLaw::dryGain(balance), dryBuffer.hasBeenCleared() ? nullptr : dry, 2, n);
+
+    const bool wetIsSilent = wetBuffer.hasBeenCleared();
+    double* wet[2] = {nullptr, nullptr};
+    if (!wetIsSilent)
+    {
+        wet[0] = wetBuffer.getWritePointer(0);
+        wet[1] = wetBuffer.getWritePointer(1);
+    }
+    wetRamp.apply(DryWetLaw::wetGain(balance), wetIsSilent ? nullptr : wet, 2, n);
+
+    double peak = 0.0;
+    for (int ch = 0; ch < numOuts; ++ch)
+    {
+        double* out = outputs[ch];
+        const double* dryChannel = dry[ch];
+        for (int i = 0; i < n; ++i)
+        {
+            const double sample = dryChannel[i] + (wetIsSilent ? 0.0 : wet[ch][i]);
+            out[i] = sample;
+            peak = std::max(peak, std::abs(sample));
+        }
+    }
+    maxOutputDb = peak > 1e-10 ? 20.0 * std::log10(peak) : -200.0;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VodovuzIredivAudioProcessor();
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "plugin/FeedFilters.h"
+#include "plugin/GainRamp.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// The processor the host talks to: identity, parameters, saved state and the
+// real-time audio path around the true-stereo convolution matrix.
+class VodovuzIredivAudioProcessor : public juce::AudioProcessor,
+                                    public juce::AudioProcessorParameter::Listener,
+                                    public juce::ChangeBroadcaster
+{
+public:
+    VodovuzIredivAudioProcessor();
+    ~VodovuzIredivAudioProcessor() override;
+
+    // Identity and capabilities
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool supportsDoublePrecisionProcessing() const override { return true; }
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    // Parameters and state
+    using juce::AudioProcessor::getParameter;
+    juce::AudioProcessorParameter* getParameter(const juce::String& name) const;
+    void parameterValueChanged(int parameterIndex, float newValue) override;
+    void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // Audio
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    void updateFalters(bool quickResampling);
+    void updatePreEQ();
+
+    std::uint64_t getFalterHeadBlockSize() const;
+    std::uint64_t getFalterTailBlockSize() const;
+    double getMaxOutput_dB() const { return maxOutputDb.load(std::memory_order_relaxed); }
+    double getSampleRate() const noexcept { return static_cast<double>(sampleRate); }
+
+    // True while the user drags the stretch or pre-delay control; set by the editor.
+    std::atomic<bool> sliderDragInProgress{false};
+
+private:
+    void createParameters();
+    void processChunk(double* const* channels, int numIns, int numOuts, int n) noexcept;
+    void applyInputGain(double* const* channels, int numChannels, int n) const noexcept;
+    void renderWetPath(double* const* feeds, int numIns, int numOuts, int n) noexcept;
+    void mixAndMeter(double* const* outputs, int numOuts, int n) noexcept;
+    int currentPreset() const noexcept;
+
+    juce::AudioParameterChoice* chamberParam = nullptr;
+    juce::AudioParameterFloat* stretchParam = nullptr;
+    juce::AudioParameterFloat* predelayParam = nullptr;
+    juce::AudioParameterFloat* dryWetParam = nullptr;
+    juce::AudioParameterFloat* inputParam = nullptr;
+    juce::AudioParameterBool* bypassParam = nullptr;
+    juce::AudioParameterInt* preEQParam = nullptr;
+
+    float sampleRate = 0.0f;
+    int preparedBlockSize = 0;
+    std::uint64_t headBlockSize = 0;
+    std::uint64_t tailBlockSize = 0;
+    juce::CriticalSection blockSizeLock;
+
+    juce::AudioBuffer<double> dryBuffer;
+    juce::AudioBuffer<double> wetBuffer;
+    juce::AudioBuffer<double> floatConversionBuffer;
+    std::vector<double> agentOutput;
+
+    FeedFilters feedFilters;
+    GainRamp dryRamp;
+    GainRamp wetRamp;
+    std::atomic<double> maxOutputDb{-200.0};
+
+    // While a saved state is restored, parameter changes must not each start
+    // a preparation; one starts at the end.
+    std::atomic<bool> restoringState{false};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VodovuzIredivAudioProcessor)
+};

@@ -1,0 +1,255 @@
+#include "render/OfflineRenderer.h"
+
+#include "host/HeadlessHost.h"
+#include "render/ParameterValues.h"
+
+#include <cmath>
+
+namespace corvalune::render
+{
+namespace
+{
+constexpr double silenceThreshold = 1.0e-6; // -120 dBFS
+constexpr double silentStretchToStop = 1.0; // seconds of silence that end an automatic tail
+constexpr double longestAutomaticTail = 60.0;
+
+struct Input
+{
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0.0;
+};
+
+juce::String readInput(const juce::String& path, Input& input)
+{
+    const juce::File file(path);
+    if (!file.existsAsFile())
+        return "cannot read " + path + ": no such file";
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    if (reader == nullptr)
+        return "cannot read " + path + ": not a readable audio file";
+    if (reader->numChannels != 1 && reader->numChannels != 2)
+        return "unsupported channel count " + juce::String(reader->numChannels) + " in " + path +
+               ": only mono and stereo";
+    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
+        return "input file too long: " + path;
+
+    input.sampleRate = reader->sampleRate;
+    input.samples.setSize(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    if (!reader->read(&input.samples, 0, static_cast<int>(reader->lengthInSamples), 0, true, true))
+        return "cannot read " + path + ": the audio data is damaged";
+    return {};
+}
+
+juce::String applySettings(juce::AudioProcessor& plugin, const juce::Array<ParameterSetting>& settings)
+{
+    for (const auto& setting : settings)
+    {
+        auto* parameter = host::findParameter(plugin, setting.id);
+        if (parameter == nullptr)
+        {
+            juce::StringArray known;
+            for (auto* p : plugin.getParameters())
+                known.add(p->getName(100));
+            return "unknown parameter ID '" + setting.id + "' (known: " + known.joinIntoString(", ") + ")";
+        }
+        juce::String error;
+        const auto value = normalisedValueFor(*parameter, setting.value, error);
+        if (!value)
+            return error;
+        parameter->setValueNotifyingHost(*value);
+    }
+    return {};
+}
+
+template <typename Sample> struct Engine
+{
+    juce::AudioProcessor& plugin;
+    juce::AudioBuffer<Sample> block;
+    juce::MidiBuffer midi;
+
+    // Processes the next block; source may be shorter than the block (zeros follow).
+    void process(const juce::AudioBuffer<float>& source, int sourceStart, int n)
+    {
+        block.clear();
+        const int available = juce::jlimit(0, n, source.getNumSamples() - sourceStart);
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            const float* in = source.getReadPointer(ch);
+            Sample* out = block.getWritePointer(ch);
+            for (int i = 0; i < available; ++i)
+                out[i] = static_cast<Sample>(in[sourceStart + i]);
+        }
+        juce::AudioBuffer<Sample> view(block.getArrayOfWritePointers(), block.getNumChannels(), n);
+        plugin.processBlock(view, midi);
+        midi.clear();
+    }
+
+    void copyOut(juce::AudioBuffer<float>& destination, int destinationStart, int sourceStart, int n) const
+    {
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            for (int i = 0; i < n; ++i)
+                destination.setSample(ch, destinationStart + i,
+                                      static_cast<float>(block.getSample(ch, sourceStart + i)));
+    }
+
+    double peak(int n) const
+    {
+        double result = 0.0;
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            for (int i = 0; i < n; ++i)
+                result = std::max(result, std::abs(static_cast<double>(block.getSample(ch, i))));
+        return result;
+    }
+};
+
+template <typename Sample>
+juce::String renderWith(juce::AudioProcessor& plugin, const Input& input, const RenderOptions& options,
+                        juce::AudioBuffer<float>& output, const OfflineRenderer::ProgressCallback& progress)
+{
+    const int channels = input.samples.getNumChannels();
+    const int blockSize = options.blockSize;
+    const int inputLength = input.samples.getNumSamples();
+    const int latency = std::max(0, plugin.getLatencySamples());
+
+    double tailSeconds = options.tailSeconds.value_or(plugin.getTailLengthSeconds());
+    const bool automaticTail = !options.tailSeconds.has_value() && tailSeconds <= 0.0;
+    if (automaticTail)
+        tailSeconds = longestAutomaticTail;
+    const auto tailLength = static_cast<int>(std::llround(tailSeconds * input.sampleRate));
+    const int wanted = inputLength + tailLength;
+
+    output.setSize(channels, wanted);
+    output.clear();
+
+    Engine<Sample> engine{plugin, juce::AudioBuffer<Sample>(channels, blockSize), {}};
+    const auto stopAfterSilence = static_cast<int>(silentStretchToStop * input.sampleRate);
+    int lastAudible = inputLength; // an automatic tail is cut after its last audible sample
+    int silentRun = 0;
+    int produced = -latency; // output samples so far, after dropping the latency
+    int consumed = 0;
+
+    while (produced < wanted)
+    {
+        engine.process(input.samples, consumed, blockSize);
+        consumed += blockSize;
+
+        const int skip = std::max(0, -produced);
+        const int usable = std::min(blockSize - skip, wanted - std::max(produced, 0));
+        if (usable > 0)
+        {
+            engine.copyOut(output, std::max(produced, 0), skip, usable);
+            if (automaticTail)
+            {
+                const double peak = engine.peak(blockSize);
+                const int position = std::max(produced, 0) + usable;
+                if (peak >= silenceThreshold)
+                {
+                    lastAudible = std::max(lastAudible, position);
+                    silentRun = 0;
+                }
+                else if (position > inputLength)
+                {
+                    silentRun += usable;
+                }
+            }
+        }
+        produced += blockSize;
+
+        if (progress)
+            progress(std::min(1.0, static_cast<double>(std::max(produced, 0)) / wanted));
+        if (automaticTail && produced >= inputLength && silentRun >= stopAfterSilence)
+            break;
+    }
+
+    if (automaticTail)
+    {
+        // Keep everything up to the last sample at or above -120 dBFS.
+        int end = inputLength;
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = std::min(lastAudible, wanted) - 1; i >= end; --i)
+                if (std::abs(output.getSample(ch, i)) >= silenceThreshold)
+                {
+                    end = i + 1;
+                    break;
+                }
+        output.setSize(channels, end, true);
+    }
+    return {};
+}
+
+juce::String writeOutput(const juce::String& path, const juce::AudioBuffer<float>& output, double sampleRate)
+{
+    const juce::File target(path);
+    if (target.isDirectory())
+        return "cannot write " + path + ": it is a directory";
+    if (!target.getParentDirectory().isDirectory())
+        return "cannot write " + path + ": no such directory";
+
+    const juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
+    {
+        auto stream = temporary.getFile().createOutputStream();
+        if (stream == nullptr)
+            return "cannot write " + path;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
+            stream.get(), sampleRate, static_cast<unsigned>(output.getNumChannels()), 24, {}, 0));
+        if (writer == nullptr)
+            return "cannot write " + path + ": unsupported format";
+        stream.release(); // the writer owns it now
+        if (!writer->writeFromAudioSampleBuffer(output, 0, output.getNumSamples()))
+            return "cannot write " + path + ": write failed";
+    }
+    if (!temporary.overwriteTargetFileWithTemporary())
+        return "cannot write " + path;
+    return {};
+}
+} // namespace
+
+juce::String OfflineRenderer::render(const RenderOptions& options, const juce::String& buildTreeBundle,
+                                     const ProgressCallback& progress)
+{
+    Input input;
+    if (auto error = readInput(options.inputPath, input); error.isNotEmpty())
+        return error;
+
+    const juce::File bundle = options.pluginPath.isNotEmpty() ? juce::File(options.pluginPath)
+                                                              : host::findDefaultBundle(buildTreeBundle);
+    juce::String error;
+    auto loaded = host::loadPlugin(bundle, input.sampleRate, options.blockSize, error);
+    if (loaded.instance == nullptr)
+        return "cannot load plug-in: " + error;
+    auto& plugin = *loaded.instance;
+
+    const auto set =
+        input.samples.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(set);
+    layout.outputBuses.add(set);
+    if (!plugin.setBusesLayout(layout))
+        return "the plug-in refused a " + set.getDescription() + " layout";
+
+    const bool useDouble = plugin.supportsDoublePrecisionProcessing();
+    plugin.setProcessingPrecision(useDouble ? juce::AudioProcessor::doublePrecision
+                                            : juce::AudioProcessor::singlePrecision);
+    plugin.setNonRealtime(true);
+    plugin.prepareToPlay(input.sampleRate, options.blockSize);
+
+    if (auto settingsError = applySettings(plugin, options.settings); settingsError.isNotEmpty())
+    {
+        plugin.releaseResources();
+        return settingsError;
+    }
+
+    juce::AudioBuffer<float> output;
+    const auto renderError = useDouble ? renderWith<double>(plugin, input, options, output, progress)
+                                       : renderWith<float>(plugin, input, options, output, progress);
+    plugin.releaseResources();
+    if (renderError.isNotEmpty())
+        return renderError;
+
+    return writeOutput(options.outputPath, output, input.sampleRate);
+}
+} // namespace corvalune::render

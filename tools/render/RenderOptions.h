@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace corvalune::render
+{
+struct ParameterSetting
+{
+    juce::String id;
+    juce::String value;
+};
+
+struct RenderOptions
+{
+    juce::Array<ParameterSetting> settings;
+    int blockSize = 512;
+    std::optional<double> tailSeconds;
+    juce::String pluginPath;
+    juce::String inputPath;
+    juce::String outputPath;
+    bool showHelp = false;
+};
+
+// Parses the command line (without the program name). On failure returns
+// nothing and sets error to a one-line reason.
+std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& args, juce::String& error);
+
+juce::String renderUsage();
+} // namespace corvalune::render
