@@ -2,6 +2,7 @@
 
 #include "render/RenderOptions.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
