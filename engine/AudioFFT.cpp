@@ -1,0 +1,324 @@
+#include "engine/AudioFFT.h"
+
+#include "engine/FFTPasses.h"
+#include "engine/FFTStages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace audiofft
+{
+namespace
+{
+using namespace stages;
+using simd::load;
+using simd::store;
+using simd::V4;
+
+// e^(-2 pi i k / n), from long double trigonometry so that the tables hold correctly rounded doubles.
+double twiddleRe(size_t k, size_t n)
+{
+    const long double twoPi = 6.283185307179586476925286766559005768L;
+    return static_cast<double>(
+        std::cos(twoPi * static_cast<long double>(k % n) / static_cast<long double>(n)));
+}
+
+double twiddleIm(size_t k, size_t n)
+{
+    const long double twoPi = 6.283185307179586476925286766559005768L;
+    return static_cast<double>(
+        -std::sin(twoPi * static_cast<long double>(k % n) / static_cast<long double>(n)));
+}
+
+// Complex transforms of this many values or more run in two passes over blocks that fit the
+// first-level cache, instead of one pass over the whole array per stage.
+constexpr size_t blockedFromLength = 2048;
+// Sub-transforms handled together in a block: eight doubles make one cache line per row.
+constexpr size_t blockWidth = 8;
+
+// Radix-4 stages for a complex transform of `length` values, then one radix-2 stage if
+// log2(length) is odd.
+struct StockhamPlan
+{
+    size_t length = 1;
+    size_t radix4Stages = 0;
+    bool finalRadix2 = false;
+
+    StockhamPlan() = default;
+    explicit StockhamPlan(size_t len) : length(len)
+    {
+        size_t remaining = len;
+        for (; remaining >= 4; remaining /= 4)
+            ++radix4Stages;
+        finalRadix2 = remaining == 2;
+    }
+
+    size_t twiddleCount() const
+    {
+        size_t count = 0;
+        for (size_t stage = 0, quarter = length / 4; stage < radix4Stages; ++stage, quarter /= 4)
+            count += twiddleRowsPerRadix4Stage * quarter;
+        return count;
+    }
+
+    void fillTwiddles(double* tw) const
+    {
+        for (size_t stage = 0, quarter = length / 4; stage < radix4Stages; ++stage, quarter /= 4)
+        {
+            for (size_t p = 0; p < quarter; ++p)
+                for (size_t r = 1; r < 4; ++r)
+                {
+                    tw[(2 * r - 2) * quarter + p] = twiddleRe(r * p, 4 * quarter);
+                    tw[(2 * r - 1) * quarter + p] = twiddleIm(r * p, 4 * quarter);
+                }
+            tw += twiddleRowsPerRadix4Stage * quarter;
+        }
+    }
+};
+
+// How a real transform of n samples is computed, and where its tables lie in the twiddle array.
+// Blocked: the m = n/2 complex values form `rows` x `columns` (element j1 + columns * j2 in row j2,
+// column j1); transforms of length `rows` down the columns, the twiddles w_m^(j1 k2), then
+// transforms of length `columns` along the rows give Z[k2 + rows * k1].
+struct Layout
+{
+    size_t m = 0;
+    bool blocked = false;
+    size_t rows = 0, columns = 0;
+    StockhamPlan direct, rowPlan, columnPlan;
+    size_t rowTwiddles = 0, columnTwiddles = 0, stepTwiddles = 0, separationTwiddles = 0, twiddleCount = 0;
+
+    explicit Layout(size_t n) : m(n / 2)
+    {
+        blocked = m >= blockedFromLength;
+        if (blocked)
+        {
+            size_t log2m = 0;
+            while ((size_t(1) << log2m) < m)
+                ++log2m;
+            rows = size_t(1) << ((log2m + 1) / 2);
+            columns = m / rows;
+            rowPlan = StockhamPlan(rows);
+            columnPlan = StockhamPlan(columns);
+            columnTwiddles = rowTwiddles + rowPlan.twiddleCount();
+            stepTwiddles = columnTwiddles + columnPlan.twiddleCount();
+            separationTwiddles = stepTwiddles + 2 * m;
+        }
+        else
+        {
+            direct = StockhamPlan(m);
+            separationTwiddles = direct.twiddleCount();
+        }
+        twiddleCount = separationTwiddles + 2 * (m / 2);
+    }
+
+    size_t blockBufferSize() const { return blocked ? 4 * blockWidth * std::max(rows, columns) : 0; }
+
+    void fillTwiddles(double* tw) const
+    {
+        if (blocked)
+        {
+            rowPlan.fillTwiddles(tw + rowTwiddles);
+            columnPlan.fillTwiddles(tw + columnTwiddles);
+            // Stored in the order step 1 reads them: per block of columns, per k2, per column.
+            double* stepRe = tw + stepTwiddles;
+            double* stepIm = stepRe + m;
+            for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
+                for (size_t k2 = 0; k2 < rows; ++k2)
+                    for (size_t b = 0; b < blockWidth; ++b)
+                    {
+                        const size_t index = c0 * rows + k2 * blockWidth + b;
+                        stepRe[index] = twiddleRe((c0 + b) * k2, m);
+                        stepIm[index] = twiddleIm((c0 + b) * k2, m);
+                    }
+        }
+        else
+            direct.fillTwiddles(tw);
+        for (size_t k = 0; k < m / 2; ++k)
+        {
+            tw[separationTwiddles + k] = twiddleRe(k, 2 * m);
+            tw[separationTwiddles + m / 2 + k] = twiddleIm(k, 2 * m);
+        }
+    }
+};
+
+// Runs the plan's stages on `batch` interleaved transforms whose input rows lie `srcStride` apart,
+// alternating between `a` and `b`. Returns where the result is (natural order, rows `batch` apart).
+SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, ConstSplit src,
+                                   size_t srcStride, Split a, Split b, size_t batch)
+{
+    ConstSplit in = src;
+    size_t inStride = srcStride;
+    Split out = a, spare = b;
+    size_t stride = batch;
+    for (size_t stage = 0, quarter = plan.length / 4; stage < plan.radix4Stages; ++stage, quarter /= 4)
+    {
+        if (stride == 1 && quarter >= 4)
+            radix4Contiguous(in, out, quarter, tw);
+        else if (stride == 1)
+            radix4Scalar(in, out, quarter, tw);
+        else
+            radix4Strided(in, out, stride, inStride, quarter, tw);
+        tw += twiddleRowsPerRadix4Stage * quarter;
+        stride *= 4;
+        in = out;
+        inStride = stride;
+        std::swap(out, spare);
+    }
+    if (plan.finalRadix2)
+    {
+        radix2(in, out, stride, inStride);
+        in = out;
+    }
+    return in;
+}
+
+// A 4 x 4 corner of an 8 x 8 block of step 1's output (rows k2, columns j1), multiplied by its
+// twiddles and written transposed, so that step 2 reads its rows contiguously.
+SIMD_INLINE void twiddleTransposeCorner(ConstSplit f, const double* wr, const double* wi, Split out)
+{
+    V4 r[4], i[4];
+    for (size_t k = 0; k < 4; ++k)
+    {
+        r[k] = load(f.re + blockWidth * k);
+        i[k] = load(f.im + blockWidth * k);
+        multiply(r[k], i[k], load(wr + blockWidth * k), load(wi + blockWidth * k));
+    }
+    transpose(r[0], r[1], r[2], r[3]);
+    transpose(i[0], i[1], i[2], i[3]);
+    for (size_t b = 0; b < 4; ++b)
+    {
+        store(out.re + blockWidth * b, r[b]);
+        store(out.im + blockWidth * b, i[b]);
+    }
+}
+
+SIMD_INLINE void blockedTransform(const Layout& layout, const double* tw, ConstSplit z, Split matrix,
+                                  Split blockA, Split blockB, Split out)
+{
+    const size_t rows = layout.rows, columns = layout.columns;
+    const double* stepRe = tw + layout.stepTwiddles;
+    const double* stepIm = stepRe + layout.m;
+    for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
+    {
+        const ConstSplit f =
+            runStockham(layout.rowPlan, tw + layout.rowTwiddles, ConstSplit(z.re + c0, z.im + c0), columns,
+                        blockA, blockB, blockWidth);
+        const double* wr = stepRe + c0 * rows;
+        const double* wi = stepIm + c0 * rows;
+        for (size_t k0 = 0; k0 < rows; k0 += blockWidth)
+            for (size_t kc = 0; kc < blockWidth; kc += 4)
+                for (size_t bc = 0; bc < blockWidth; bc += 4)
+                {
+                    const size_t in = blockWidth * (k0 + kc) + bc;
+                    const size_t at = k0 * columns + blockWidth * (c0 + bc) + kc;
+                    twiddleTransposeCorner(ConstSplit(f.re + in, f.im + in), wr + in, wi + in,
+                                           Split{matrix.re + at, matrix.im + at});
+                }
+    }
+    for (size_t k0 = 0; k0 < rows; k0 += blockWidth)
+    {
+        const size_t at = k0 * columns;
+        const ConstSplit f =
+            runStockham(layout.columnPlan, tw + layout.columnTwiddles,
+                        ConstSplit(matrix.re + at, matrix.im + at), blockWidth, blockA, blockB, blockWidth);
+        for (size_t k1 = 0; k1 < columns; ++k1)
+            for (size_t b = 0; b < blockWidth; b += 4)
+            {
+                store(out.re + k0 + rows * k1 + b, load(f.re + blockWidth * k1 + b));
+                store(out.im + k0 + rows * k1 + b, load(f.im + blockWidth * k1 + b));
+            }
+    }
+}
+
+// The complex transform of the m values in `work`, using `spare` and `block` as scratch. With
+// `swapParts` real and imaginary roles are exchanged, which makes it the unscaled inverse.
+// Returns where the result is, in the roles of the caller.
+SIMD_INLINE ConstSplit complexTransform(const Layout& layout, const double* tw, double* work, double* spare,
+                                        double* block, bool swapParts)
+{
+    const size_t m = layout.m;
+    auto split = [swapParts](double* first, double* second) {
+        return swapParts ? Split{second, first} : Split{first, second};
+    };
+    const Split z = split(work, work + m);
+    const Split other = split(spare, spare + m);
+    if (!layout.blocked)
+        return runStockham(layout.direct, tw, z, 1, other, z, 1);
+    const size_t blockLength = blockWidth * std::max(layout.rows, layout.columns);
+    blockedTransform(layout, tw, z, other, Split{block, block + blockLength},
+                     Split{block + 2 * blockLength, block + 3 * blockLength}, z);
+    return z;
+}
+
+SIMD_CLONES void forwardTransform(size_t n, const double* data, double* re, double* im, double* work,
+                                  double* spare, double* block, const double* tw)
+{
+    const Layout layout(n);
+    const size_t m = layout.m;
+    passes::deinterleave(data, work, work + m, m);
+    const ConstSplit z = complexTransform(layout, tw, work, spare, block, false);
+    const double* separation = tw + layout.separationTwiddles;
+    passes::separateSpectrum(z.re, z.im, re, im, m, separation, separation + m / 2);
+}
+
+SIMD_CLONES void inverseTransform(size_t n, double* data, const double* re, const double* im, double* work,
+                                  double* spare, double* block, const double* tw)
+{
+    const Layout layout(n);
+    const size_t m = layout.m;
+    const double* separation = tw + layout.separationTwiddles;
+    passes::combineSpectrum(re, im, work, work + m, m, separation, separation + m / 2);
+    const ConstSplit z = complexTransform(layout, tw, work, spare, block, true);
+    passes::interleave(z.im, z.re, data, m);
+}
+
+template <typename Vector> void release(Vector& v)
+{
+    Vector().swap(v);
+}
+
+} // namespace
+
+template <typename T> void OouraFFT<T>::init(size_t newSize)
+{
+    if (newSize == size)
+        return;
+    size = newSize;
+    if (newSize < 2)
+    {
+        release(twiddles);
+        release(workBuffer);
+        release(pingPongBuffer);
+        release(blockBuffer);
+        return;
+    }
+
+    const Layout layout(newSize);
+    twiddles.assign(layout.twiddleCount, T(0));
+    workBuffer.assign(newSize, T(0));
+    pingPongBuffer.assign(newSize, T(0));
+    blockBuffer.assign(layout.blockBufferSize(), T(0));
+    layout.fillTwiddles(twiddles.data());
+}
+
+template <typename T> void OouraFFT<T>::fft(const T* data, T* re, T* im)
+{
+    if (size < 2)
+        return;
+    forwardTransform(size, data, re, im, workBuffer.data(), pingPongBuffer.data(), blockBuffer.data(),
+                     twiddles.data());
+}
+
+template <typename T> void OouraFFT<T>::ifft(T* data, const T* re, const T* im)
+{
+    if (size < 2)
+        return;
+    inverseTransform(size, data, re, im, workBuffer.data(), pingPongBuffer.data(), blockBuffer.data(),
+                     twiddles.data());
+}
+
+template class OouraFFT<double>;
+
+} // namespace audiofft

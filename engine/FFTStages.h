@@ -1,0 +1,203 @@
+#pragma once
+
+// Building blocks of the complex FFT in split format (separate real and imaginary arrays), for
+// AudioFFT.cpp only: everything is inlined into its per-instruction-set transform functions.
+//
+// A self-sorting (Stockham) decimation-in-frequency stage works on `stride` interleaved
+// sub-transforms: element p of sub-transform q is at x[q + stride * p]. A radix-4 stage turns each
+// sub-transform of length 4 * quarter into four of length quarter and writes element p of new
+// sub-transform r to y[q + stride * (4 p + r)], multiplied by w^(r p), w = e^(-2 pi i / (4 quarter)).
+// After the last stage the result is in natural order.
+
+#include "engine/SimdVector.h"
+
+#include <cstddef>
+
+namespace audiofft::stages
+{
+using simd::broadcast;
+using simd::load;
+using simd::store;
+using simd::V4;
+
+struct Split
+{
+    double* re;
+    double* im;
+};
+
+struct ConstSplit
+{
+    const double* re;
+    const double* im;
+    ConstSplit(const double* r, const double* i) : re(r), im(i) {}
+    ConstSplit(const Split& s) : re(s.re), im(s.im) {}
+};
+
+// Twiddle rows of a radix-4 stage: w^p, w^2p, w^3p, each as `quarter` real parts then imaginary parts.
+inline constexpr size_t twiddleRowsPerRadix4Stage = 6;
+
+struct Butterfly4
+{
+    V4 y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
+
+    SIMD_INLINE Butterfly4(const V4& a0r, const V4& a0i, const V4& a1r, const V4& a1i, const V4& a2r,
+                           const V4& a2i, const V4& a3r, const V4& a3i)
+    {
+        const V4 t0r = a0r + a2r, t0i = a0i + a2i;
+        const V4 t1r = a0r - a2r, t1i = a0i - a2i;
+        const V4 t2r = a1r + a3r, t2i = a1i + a3i;
+        const V4 t3r = a1r - a3r, t3i = a1i - a3i;
+        y0r = t0r + t2r;
+        y0i = t0i + t2i;
+        y2r = t0r - t2r;
+        y2i = t0i - t2i;
+        // t1 - i t3 and t1 + i t3
+        y1r = t1r + t3i;
+        y1i = t1i - t3r;
+        y3r = t1r - t3i;
+        y3i = t1i + t3r;
+    }
+};
+
+SIMD_INLINE void multiply(V4& re, V4& im, const V4& wr, const V4& wi)
+{
+    const V4 r = re * wr - im * wi;
+    im = re * wi + im * wr;
+    re = r;
+}
+
+// In-register transpose of a 4 x 4 block held as four row vectors.
+SIMD_INLINE void transpose(V4& r0, V4& r1, V4& r2, V4& r3)
+{
+    const V4 lo01 = simd::interleaveLow(r0, r1), hi01 = simd::interleaveHigh(r0, r1);
+    const V4 lo23 = simd::interleaveLow(r2, r3), hi23 = simd::interleaveHigh(r2, r3);
+    r0 = simd::lowHalves(lo01, lo23);
+    r1 = simd::lowHalves(hi01, hi23);
+    r2 = simd::highHalves(lo01, lo23);
+    r3 = simd::highHalves(hi01, hi23);
+}
+
+// A radix-4 stage whose input rows are `inStride` apart (the first stage of a block may read its
+// rows straight from a larger array); `stride` is a multiple of 4.
+SIMD_INLINE void radix4Strided(ConstSplit x, Split y, size_t stride, size_t inStride, size_t quarter,
+                               const double* tw)
+{
+    const size_t step = inStride * quarter;
+    for (size_t p = 0; p < quarter; ++p)
+    {
+        const double* inR = x.re + inStride * p;
+        const double* inI = x.im + inStride * p;
+        double* outR = y.re + 4 * stride * p;
+        double* outI = y.im + 4 * stride * p;
+        const V4 w1r = broadcast(tw[p]), w1i = broadcast(tw[quarter + p]);
+        const V4 w2r = broadcast(tw[2 * quarter + p]), w2i = broadcast(tw[3 * quarter + p]);
+        const V4 w3r = broadcast(tw[4 * quarter + p]), w3i = broadcast(tw[5 * quarter + p]);
+        for (size_t q = 0; q < stride; q += 4)
+        {
+            Butterfly4 b(load(inR + q), load(inI + q), load(inR + q + step), load(inI + q + step),
+                         load(inR + q + 2 * step), load(inI + q + 2 * step), load(inR + q + 3 * step),
+                         load(inI + q + 3 * step));
+            if (p != 0)
+            {
+                multiply(b.y1r, b.y1i, w1r, w1i);
+                multiply(b.y2r, b.y2i, w2r, w2i);
+                multiply(b.y3r, b.y3i, w3r, w3i);
+            }
+            store(outR + q, b.y0r);
+            store(outI + q, b.y0i);
+            store(outR + stride + q, b.y1r);
+            store(outI + stride + q, b.y1i);
+            store(outR + 2 * stride + q, b.y2r);
+            store(outI + 2 * stride + q, b.y2i);
+            store(outR + 3 * stride + q, b.y3r);
+            store(outI + 3 * stride + q, b.y3i);
+        }
+    }
+}
+
+// The stride-1 stage, vectorised over p; quarter is a multiple of 4.
+SIMD_INLINE void radix4Contiguous(ConstSplit x, Split y, size_t quarter, const double* tw)
+{
+    for (size_t p = 0; p < quarter; p += 4)
+    {
+        Butterfly4 b(load(x.re + p), load(x.im + p), load(x.re + p + quarter), load(x.im + p + quarter),
+                     load(x.re + p + 2 * quarter), load(x.im + p + 2 * quarter), load(x.re + p + 3 * quarter),
+                     load(x.im + p + 3 * quarter));
+        multiply(b.y1r, b.y1i, load(tw + p), load(tw + quarter + p));
+        multiply(b.y2r, b.y2i, load(tw + 2 * quarter + p), load(tw + 3 * quarter + p));
+        multiply(b.y3r, b.y3i, load(tw + 4 * quarter + p), load(tw + 5 * quarter + p));
+        transpose(b.y0r, b.y1r, b.y2r, b.y3r);
+        transpose(b.y0i, b.y1i, b.y2i, b.y3i);
+        double* outR = y.re + 4 * p;
+        double* outI = y.im + 4 * p;
+        store(outR, b.y0r);
+        store(outR + 4, b.y1r);
+        store(outR + 8, b.y2r);
+        store(outR + 12, b.y3r);
+        store(outI, b.y0i);
+        store(outI + 4, b.y1i);
+        store(outI + 8, b.y2i);
+        store(outI + 12, b.y3i);
+    }
+}
+
+// The stride-1 stage of the tiny transforms (quarter 1 or 2).
+inline void radix4Scalar(ConstSplit x, Split y, size_t quarter, const double* tw)
+{
+    for (size_t p = 0; p < quarter; ++p)
+    {
+        double yR[4], yI[4];
+        const double a0r = x.re[p], a0i = x.im[p];
+        const double a1r = x.re[p + quarter], a1i = x.im[p + quarter];
+        const double a2r = x.re[p + 2 * quarter], a2i = x.im[p + 2 * quarter];
+        const double a3r = x.re[p + 3 * quarter], a3i = x.im[p + 3 * quarter];
+        const double t0r = a0r + a2r, t0i = a0i + a2i, t1r = a0r - a2r, t1i = a0i - a2i;
+        const double t2r = a1r + a3r, t2i = a1i + a3i, t3r = a1r - a3r, t3i = a1i - a3i;
+        yR[0] = t0r + t2r;
+        yI[0] = t0i + t2i;
+        yR[1] = t1r + t3i;
+        yI[1] = t1i - t3r;
+        yR[2] = t0r - t2r;
+        yI[2] = t0i - t2i;
+        yR[3] = t1r - t3i;
+        yI[3] = t1i + t3r;
+        for (size_t r = 1; r < 4; ++r)
+        {
+            const double wr = tw[(2 * r - 2) * quarter + p], wi = tw[(2 * r - 1) * quarter + p];
+            const double re = yR[r] * wr - yI[r] * wi;
+            yI[r] = yR[r] * wi + yI[r] * wr;
+            yR[r] = re;
+        }
+        for (size_t r = 0; r < 4; ++r)
+        {
+            y.re[4 * p + r] = yR[r];
+            y.im[4 * p + r] = yI[r];
+        }
+    }
+}
+
+// A last radix-2 stage: sub-transforms of length 2, `half` of them, input rows `inStride` apart.
+SIMD_INLINE void radix2(ConstSplit x, Split y, size_t half, size_t inStride)
+{
+    size_t q = 0;
+    for (; q + 4 <= half; q += 4)
+    {
+        const V4 ar = load(x.re + q), ai = load(x.im + q);
+        const V4 br = load(x.re + q + inStride), bi = load(x.im + q + inStride);
+        store(y.re + q, ar + br);
+        store(y.im + q, ai + bi);
+        store(y.re + q + half, ar - br);
+        store(y.im + q + half, ai - bi);
+    }
+    for (; q < half; ++q)
+    {
+        const double ar = x.re[q], ai = x.im[q], br = x.re[q + inStride], bi = x.im[q + inStride];
+        y.re[q] = ar + br;
+        y.im[q] = ai + bi;
+        y.re[q + half] = ar - br;
+        y.im[q + half] = ai - bi;
+    }
+}
+
+} // namespace audiofft::stages

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstring>
+
+// Four doubles handled as one value. On x86-64 the hot functions are compiled twice, for AVX2 with
+// FMA and for the baseline (where each value is a pair of SSE2 registers); the loader picks one.
+// The helpers are always inlined into those functions, so the wider vectors never cross a call
+// boundary, which is what GCC's -Wpsabi note is about.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#define SIMD_INLINE inline __attribute__((always_inline))
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SIMD_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define SIMD_CLONES
+#endif
+
+namespace simd
+{
+
+typedef double V4 __attribute__((vector_size(32)));
+
+SIMD_INLINE V4 load(const double* p)
+{
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+SIMD_INLINE void store(double* p, const V4& v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+SIMD_INLINE V4 broadcast(double x)
+{
+    return V4{x, x, x, x};
+}
+
+// (a0, b0, a2, b2)
+SIMD_INLINE V4 interleaveLow(const V4& a, const V4& b)
+{
+    return __builtin_shufflevector(a, b, 0, 4, 2, 6);
+}
+// (a1, b1, a3, b3)
+SIMD_INLINE V4 interleaveHigh(const V4& a, const V4& b)
+{
+    return __builtin_shufflevector(a, b, 1, 5, 3, 7);
+}
+// (a0, a1, b0, b1)
+SIMD_INLINE V4 lowHalves(const V4& a, const V4& b)
+{
+    return __builtin_shufflevector(a, b, 0, 1, 4, 5);
+}
+// (a2, a3, b2, b3)
+SIMD_INLINE V4 highHalves(const V4& a, const V4& b)
+{
+    return __builtin_shufflevector(a, b, 2, 3, 6, 7);
+}
+// (a0, a2, b0, b2)
+SIMD_INLINE V4 evenLanes(const V4& a, const V4& b)
+{
+    return __builtin_shufflevector(a, b, 0, 2, 4, 6);
+}
+// (a1, a3, b1, b3)
+SIMD_INLINE V4 oddLanes(const V4& a, const V4& b)
+{
+    return __builtin_shufflevector(a, b, 1, 3, 5, 7);
+}
+// (a3, a2, a1, a0)
+SIMD_INLINE V4 reverse(const V4& a)
+{
+    return __builtin_shufflevector(a, a, 3, 2, 1, 0);
+}
+
+} // namespace simd
