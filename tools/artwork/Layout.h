@@ -105,6 +105,7 @@ inline const juce::Point<int> lightsAt{20, 20};
 // The frame of the little stage that the scene plays on.
 constexpr int leftPillarRight = 378;
 constexpr int rightPillarLeft = 2215;
-constexpr float valanceDepth = 112.0f; // deepest point of the top drapery inside the cover pieces
+constexpr float valanceDepth =
+    120.0f; // lowest point of the top drapery (tassels); the cover pieces reach 123 or more
 constexpr int apronTop = 1228;
 } // namespace artwork::layout

@@ -91,13 +91,15 @@ void drawCutout(juce::Graphics& g, const juce::Path& path, const Cutout& style)
 {
     if (style.shadow.getAlpha() > 0)
         drawSoftShadow(g, path, style.shadowOffset, style.shadowBlur, style.shadow);
-    g.setFillType(style.fill);
-    g.fillPath(path);
+    // The edge is stroked first at twice its width and the fill covers the inner half,
+    // so that shapes made of overlapping parts show only their outline.
     if (style.edgeWidth > 0.0f)
     {
         g.setColour(style.edge);
-        g.strokePath(path, juce::PathStrokeType(style.edgeWidth));
+        g.strokePath(path, juce::PathStrokeType(style.edgeWidth * 2.0f));
     }
+    g.setFillType(style.fill);
+    g.fillPath(path);
 }
 
 juce::Path makeCloudPath(juce::Rectangle<float> area, int seed)

@@ -39,6 +39,9 @@ FONTS = [
         "style": "Bold Italic",
         "bytes": 49516,
         "subset": True,
+        # The editor's captions and read-outs sit in fixed boxes ("Pre Delay" has 180
+        # units at a height of 60): the face is narrowed to fit them.
+        "condense": 0.78,
     },
 ]
 
@@ -69,6 +72,27 @@ def subset_to_latin(font):
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=LATIN_TEXT_UNICODES)
     subsetter.subset(font)
+
+
+def condense(font, factor):
+    """Narrows every glyph, its advance and its kerning by factor."""
+    glyphs = font["glyf"]
+    metrics = font["hmtx"]
+    for name in font.getGlyphOrder():
+        glyph = glyphs[name]
+        if glyph.isComposite():
+            for component in glyph.components:
+                component.x = round(component.x * factor)
+        elif glyph.numberOfContours > 0:
+            glyph.coordinates.scale((factor, 1))
+            glyph.coordinates.toInt()
+        advance, bearing = metrics[name]
+        metrics[name] = (round(advance * factor), round(bearing * factor))
+    if "kern" in font:
+        for table in font["kern"].kernTables:
+            for pair in table.kernTable:
+                table.kernTable[pair] = round(table.kernTable[pair] * factor)
+    font["OS/2"].xAvgCharWidth = round(font["OS/2"].xAvgCharWidth * factor)
 
 
 def keep_strongest_kerning(font, budget):
@@ -121,6 +145,9 @@ def main():
         rename(font, spec["family"], spec["style"])
         if spec["subset"]:
             subset_to_latin(font)
+        if "condense" in spec:
+            condense(font, spec["condense"])
+        if spec["subset"]:
             keep_strongest_kerning(font, spec["bytes"] - 16)
         data = pad_to(font, spec["bytes"])
         path = os.path.join(FONT_DIR, spec["output"])
