@@ -228,6 +228,8 @@ juce::Image paintHand()
 {
     auto image = makeLayer(633, 309);
     juce::Graphics g(image);
+    // Lifted so that its shadow ends above the caption cards of the front board.
+    g.addTransform(juce::AffineTransform::translation(0.0f, -16.0f));
     const juce::Colour skin(0xfff3c9a0);
     const juce::Colour skinShade(0xffd99c72);
 
