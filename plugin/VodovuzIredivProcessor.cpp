@@ -5,10 +5,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
 constexpr int parameterVersion = 1;
+
+// Strict: a value that is not entirely a finite number is ignored, not read as 0.
+bool parseFiniteNumber(const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return false;
+    const char* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    value = std::strtod(start, &end);
+    return end != start && *end == '\0' && std::isfinite(value);
+}
 
 std::uint64_t nextPowerOfTwo(int n)
 {
@@ -135,8 +148,8 @@ void VodovuzIredivAudioProcessor::setStateInformation(const void* data, int size
         const auto name = parameter->getName(50);
         if (!settings->hasAttribute(name))
             continue;
-        const double stored = settings->getDoubleAttribute(name, parameter->getValue());
-        if (!std::isfinite(stored))
+        double stored = 0.0;
+        if (!parseFiniteNumber(settings->getStringAttribute(name), stored))
             continue;
         const auto value = static_cast<float>(juce::jlimit(0.0, 1.0, stored));
         if (value == parameter->getValue())

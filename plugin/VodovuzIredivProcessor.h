@@ -37,7 +37,6 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     // Parameters and state
-    using juce::AudioProcessor::getParameter;
     juce::AudioProcessorParameter* getParameter(const juce::String& name) const;
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;

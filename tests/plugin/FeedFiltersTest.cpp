@@ -1,0 +1,156 @@
+#include "plugin/FeedFilters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace
+{
+// Cookbook biquads in their textbook form (un-normalised, then divided by a0),
+// computed in long double as an independent reference.
+struct Reference
+{
+    long double b0, b1, b2, a1, a2;
+};
+
+Reference referenceHighPass(long double f, long double rate)
+{
+    const long double w0 = 2.0L * 3.14159265358979323846264338327950288L * f / rate;
+    const long double alpha = std::sin(w0) / (2.0L * 0.5L);
+    const long double c = std::cos(w0);
+    const long double a0 = 1.0L + alpha;
+    return {(1.0L + c) / 2.0L / a0, -(1.0L + c) / a0, (1.0L + c) / 2.0L / a0, -2.0L * c / a0,
+            (1.0L - alpha) / a0};
+}
+
+Reference referencePeak(long double f, long double rate, long double q, long double gainDb)
+{
+    const long double w0 = 2.0L * 3.14159265358979323846264338327950288L * f / rate;
+    const long double alpha = std::sin(w0) / (2.0L * q);
+    const long double a = std::pow(10.0L, gainDb / 40.0L);
+    const long double c = std::cos(w0);
+    const long double a0 = 1.0L + alpha / a;
+    return {(1.0L + alpha * a) / a0, -2.0L * c / a0, (1.0L - alpha * a) / a0, -2.0L * c / a0,
+            (1.0L - alpha / a) / a0};
+}
+
+void expectCoefficients(const Biquad& actual, const Reference& expected, const std::string& what)
+{
+    constexpr double tolerance = 1e-13;
+    EXPECT_NEAR(actual.b0, static_cast<double>(expected.b0), tolerance) << what << " b0";
+    EXPECT_NEAR(actual.b1, static_cast<double>(expected.b1), tolerance) << what << " b1";
+    EXPECT_NEAR(actual.b2, static_cast<double>(expected.b2), tolerance) << what << " b2";
+    EXPECT_NEAR(actual.a1, static_cast<double>(expected.a1), tolerance) << what << " a1";
+    EXPECT_NEAR(actual.a2, static_cast<double>(expected.a2), tolerance) << what << " a2";
+}
+
+bool isPassThrough(const Biquad& b)
+{
+    return b.b0 == 1.0 && b.b1 == 0.0 && b.b2 == 0.0 && b.a1 == 0.0 && b.a2 == 0.0;
+}
+
+struct PresetCase
+{
+    int preset;
+    double highPassHz;    // 0: the preset leaves the high-pass untouched
+    double peakHz, peakQ; // 0: the preset leaves the peak untouched
+};
+
+const PresetCase presetTable[] = {
+    {0, 0, 0, 0}, {1, 100, 0, 0}, {2, 200, 0, 0}, {3, 500, 0, 0}, {4, 40, 200, 2}, {5, 100, 250, 2},
+};
+
+TEST(FeedFilters, CoefficientsMatchTheCookbookForEveryPresetAndRate)
+{
+    for (double rate : {44100.0, 96000.0})
+        for (const auto& c : presetTable)
+        {
+            const std::string what = "preset " + std::to_string(c.preset) + " at " + std::to_string(rate);
+            FeedFilters filters;
+            filters.update(rate, c.preset);
+            for (int side = 0; side < 2; ++side)
+            {
+                expectCoefficients(filters.feedHighPass[side], referenceHighPass(90, rate),
+                                   what + " feed high-pass");
+                expectCoefficients(filters.feedPeak[side], referencePeak(150, rate, 1, -2),
+                                   what + " feed peak");
+                if (c.highPassHz > 0)
+                    expectCoefficients(filters.preEqHighPass[side], referenceHighPass(c.highPassHz, rate),
+                                       what + " preset high-pass");
+                else
+                    EXPECT_TRUE(isPassThrough(filters.preEqHighPass[side])) << what;
+                if (c.peakHz > 0)
+                    expectCoefficients(filters.preEqPeak[side], referencePeak(c.peakHz, rate, c.peakQ, -8),
+                                       what + " preset peak");
+                else
+                    EXPECT_TRUE(isPassThrough(filters.preEqPeak[side])) << what;
+            }
+        }
+}
+
+double magnitudeAt(const Biquad& b, double frequency, double rate)
+{
+    const std::complex<double> z = std::polar(1.0, -2.0 * M_PI * frequency / rate);
+    return std::abs((b.b0 + b.b1 * z + b.b2 * z * z) / (1.0 + b.a1 * z + b.a2 * z * z));
+}
+
+// A sine through the whole feed chain settles at the product of the stages'
+// analytic magnitudes: the stages are in series and none is skipped or doubled.
+TEST(FeedFilters, SineResponseOfTheChainMatchesItsStages)
+{
+    const double rate = 48000.0;
+    for (int preset : {0, 2, 4, 5})
+        for (double frequency : {40.0, 90.0, 150.0, 250.0, 1000.0, 8000.0})
+        {
+            FeedFilters filters;
+            filters.update(rate, preset);
+            double expected = magnitudeAt(filters.feedHighPass[0], frequency, rate) *
+                              magnitudeAt(filters.feedPeak[0], frequency, rate);
+            if (preset >= 1)
+                expected *= magnitudeAt(filters.preEqHighPass[0], frequency, rate);
+            if (preset >= 4)
+                expected *= magnitudeAt(filters.preEqPeak[0], frequency, rate);
+
+            const int length = static_cast<int>(rate);
+            std::vector<double> signal(static_cast<size_t>(length));
+            for (int i = 0; i < length; ++i)
+                signal[static_cast<size_t>(i)] = std::sin(2.0 * M_PI * frequency * i / rate);
+            filters.process(0, signal.data(), length, preset);
+
+            // The second half holds whole periods of every test frequency.
+            double energy = 0.0;
+            for (int i = length / 2; i < length; ++i)
+                energy += signal[static_cast<size_t>(i)] * signal[static_cast<size_t>(i)];
+            const double amplitude = std::sqrt(2.0 * energy / (length / 2));
+            EXPECT_NEAR(amplitude, expected, 1e-3) << "preset " << preset << " at " << frequency << " Hz";
+        }
+
+    // The fixed feed alone: -6 dB at the 90 Hz corner, -2 dB at the centre of
+    // the dip, transparent well above.
+    FeedFilters filters;
+    filters.update(rate, 0);
+    EXPECT_NEAR(magnitudeAt(filters.feedHighPass[0], 90, rate), 0.5, 1e-9);
+    EXPECT_NEAR(magnitudeAt(filters.feedPeak[0], 150, rate), std::pow(10.0, -2.0 / 20.0), 1e-9);
+    EXPECT_NEAR(magnitudeAt(filters.feedHighPass[0], 10000, rate) *
+                    magnitudeAt(filters.feedPeak[0], 10000, rate),
+                1.0, 1e-3);
+}
+
+TEST(FeedFilters, ChangingPresetKeepsHistoriesAndStopsStagesAtOnce)
+{
+    FeedFilters filters;
+    filters.update(48000.0, 4);
+    std::vector<double> block(64, 0.25);
+    filters.process(0, block.data(), 64, 4);
+    const Biquad peakBefore = filters.preEqPeak[0];
+
+    filters.update(48000.0, 1);
+    filters.process(0, block.data(), 64, 1);
+    EXPECT_EQ(filters.preEqPeak[0].y1, peakBefore.y1) << "peak stage must not run with preset 1";
+    EXPECT_EQ(filters.preEqPeak[0].b0, peakBefore.b0) << "preset 1 leaves the peak's coefficients alone";
+
+    filters.update(48000.0, 4);
+    EXPECT_EQ(filters.preEqPeak[0].x1, peakBefore.x1) << "switching back keeps the old history";
+}
+} // namespace
