@@ -1,0 +1,23 @@
+#pragma once
+
+#include "resources/ir/StereoResponse.h"
+
+#include <vector>
+
+namespace corvalune::ir
+{
+
+// Power gain of a response for pink noise band-limited to 20 Hz .. 20 kHz: the output
+// power over the input power. Pink weighting stands in for programme material, whose
+// energy per octave is roughly even.
+double getPinkNoiseGain(const std::vector<double>& response, double sampleRate);
+
+// A chamber's loudness at full wet against the dry signal, for uncorrelated stereo pink
+// noise in: the mean over both outputs of the output power over the input power per
+// channel. 1 (0 dB) is as loud as dry.
+double getChamberPinkGain(const ChamberResponse& chamber, double sampleRate);
+
+// The same for a mono source feeding both inputs (a centre-panned signal).
+double getChamberMonoPinkGain(const ChamberResponse& chamber, double sampleRate);
+
+} // namespace corvalune::ir
