@@ -1,0 +1,145 @@
+#include "engine/FFTConvolver.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace fftfalter
+{
+
+size_t trimmedLength(const double* ir, size_t irLen)
+{
+    if (ir == nullptr)
+        return 0;
+    while (irLen > 0 && std::abs(ir[irLen - 1]) < responseTrimThreshold)
+        --irLen;
+    return irLen;
+}
+
+size_t nextPowerOfTwo(size_t n)
+{
+    size_t power = 1;
+    while (power < n)
+    {
+        // No block this long could be allocated anyway.
+        if (power > std::numeric_limits<size_t>::max() / 4)
+            throw std::bad_alloc();
+        power <<= 1;
+    }
+    return power;
+}
+
+FFTFalter::~FFTFalter()
+{
+    reset();
+}
+
+bool FFTFalter::init(size_t blockSize, const double* ir, size_t irLen, double /*sampleRate*/)
+{
+    reset();
+    if (blockSize == 0)
+        return false;
+    irLen = trimmedLength(ir, irLen);
+    if (irLen == 0)
+        return true;
+
+    const size_t block = nextPowerOfTwo(blockSize);
+    blockLength = block;
+    fftLength = 2 * block;
+    spectrumLength = block + 1;
+    partitionCount = (irLen + block - 1) / block;
+
+    fft.init(fftLength);
+    fftWork.resize(fftLength);
+    inputSpectra.reserve(partitionCount);
+    irSpectra.reserve(partitionCount);
+    for (size_t i = 0; i < partitionCount; ++i)
+        inputSpectra.push_back(std::make_unique<SplitComplex>(spectrumLength));
+    for (size_t i = 0; i < partitionCount; ++i)
+    {
+        const size_t offset = i * block;
+        const size_t taken = std::min(block, irLen - offset);
+        std::copy_n(ir + offset, taken, fftWork.data());
+        std::fill(fftWork.data() + taken, fftWork.data() + fftLength, 0.0);
+        auto spectrum = std::make_unique<SplitComplex>(spectrumLength);
+        fft.fft(fftWork.data(), spectrum->re.data(), spectrum->im.data());
+        irSpectra.push_back(std::move(spectrum));
+    }
+    olderSum.resize(spectrumLength);
+    blockSum.resize(spectrumLength);
+    overlap.resize(block);
+    inputBlock.resize(block);
+    newestIndex = 0;
+    inputFill = 0;
+    return true;
+}
+
+void FFTFalter::process(const double* in, double* out, size_t len)
+{
+    juce::ScopedNoDenormals noDenormals;
+    if (partitionCount == 0)
+    {
+        std::fill_n(out, len, 0.0);
+        return;
+    }
+
+    size_t processed = 0;
+    while (processed < len)
+    {
+        const size_t fill = inputFill;
+        const size_t n = std::min<size_t>(blockLength - fill, len - processed);
+        // The input is taken before anything is written to out, so both may be one array.
+        std::copy_n(in + processed, n, inputBlock.data() + fill);
+
+        std::copy_n(inputBlock.data(), blockLength, fftWork.data());
+        std::fill(fftWork.data() + blockLength, fftWork.data() + fftLength, 0.0);
+        SplitComplex& current = *inputSpectra[newestIndex];
+        fft.fft(fftWork.data(), current.re.data(), current.im.data());
+
+        if (fill == 0)
+        {
+            olderSum.setZero();
+            for (size_t i = 1; i < partitionCount; ++i)
+                ComplexMultiplyAccumulate(olderSum, *irSpectra[i],
+                                          *inputSpectra[(newestIndex + i) % partitionCount]);
+        }
+        blockSum.copyFrom(olderSum);
+        ComplexMultiplyAccumulate(blockSum, current, *irSpectra[0]);
+        fft.ifft(fftWork.data(), blockSum.re.data(), blockSum.im.data());
+        Sum(out + processed, fftWork.data() + fill, overlap.data() + fill, n);
+
+        inputFill += n;
+        if (inputFill == blockLength)
+        {
+            inputBlock.setZero();
+            inputFill = 0;
+            std::copy_n(fftWork.data() + blockLength, blockLength, overlap.data());
+            // The oldest block has left the response's reach; its slot takes the next block.
+            newestIndex = newestIndex == 0 ? partitionCount - 1 : newestIndex - 1;
+        }
+        processed += n;
+    }
+}
+
+void FFTFalter::reset()
+{
+    inputSpectra.clear();
+    irSpectra.clear();
+    blockLength = 0;
+    fftLength = 0;
+    partitionCount = 0;
+    spectrumLength = 0;
+    fftWork.clear();
+    olderSum.resize(0);
+    blockSum.resize(0);
+    overlap.clear();
+    inputBlock.clear();
+    fft.init(0);
+    newestIndex = 0;
+    inputFill = 0;
+}
+
+} // namespace fftfalter

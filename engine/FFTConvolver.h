@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/AudioFFT.h"
+#include "engine/Buffer.h"
+#include "engine/VectorKernels.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace fftfalter
+{
+
+// Zero-latency, uniformly partitioned FFT convolution (overlap-add) of a sample stream with one
+// impulse response. Every call transforms the current, partly received block again, so each output
+// sample leaves in the call that brought its input sample.
+class FFTFalter
+{
+public:
+    FFTFalter() = default;
+    virtual ~FFTFalter();
+    FFTFalter(const FFTFalter&) = delete;
+    FFTFalter& operator=(const FFTFalter&) = delete;
+
+    // Blocks are blockSize rounded up to a power of two. False only for blockSize 0; a silent or empty
+    // response leaves the convolver empty (it outputs zeros). The response is copied.
+    bool init(size_t blockSize, const double* ir, size_t irLen, double sampleRate);
+
+    // Any len, including 0; in and out may be the same array. Allocates nothing.
+    void process(const double* in, double* out, size_t len);
+
+    void reset();
+
+    size_t getBlockLength() const { return blockLength; }
+    size_t getPartitionCount() const { return partitionCount; }
+
+private:
+    uint64_t blockLength = 0;
+    uint64_t fftLength = 0;
+    uint64_t partitionCount = 0;
+    uint64_t spectrumLength = 0;
+    // inputSpectra[(newestIndex + i) % P]: the input block that began i blocks before the current one.
+    std::vector<std::unique_ptr<SplitComplex>> inputSpectra;
+    std::vector<std::unique_ptr<SplitComplex>> irSpectra;
+    Buffer<double> fftWork;
+    audiofft::OouraFFT<double> fft;
+    // Partitions 1 ... P-1 times their input blocks, summed once per block.
+    SplitComplex olderSum;
+    SplitComplex blockSum;
+    // Second half of the last inverse transform of the previous, completed block.
+    Buffer<double> overlap;
+    uint64_t newestIndex = 0;
+    Buffer<double> inputBlock;
+    uint64_t inputFill = 0;
+};
+
+// Trailing samples quieter than this (0.000001 in single precision) are dropped from a response.
+inline constexpr double responseTrimThreshold = 9.999999974752427e-7;
+
+// The length of the response without its trailing near-silent samples.
+size_t trimmedLength(const double* ir, size_t irLen);
+
+// The smallest power of two not below n (n >= 1).
+size_t nextPowerOfTwo(size_t n);
+
+} // namespace fftfalter
