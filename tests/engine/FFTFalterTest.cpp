@@ -18,8 +18,8 @@ Signal convolveInCalls(FFTFalter& falter, const Signal& x, const std::vector<siz
     return runInCalls([&](const double* in, double* out, size_t n) { falter.process(in, out, n); }, x, sizes);
 }
 
-// Exactness against the long double direct convolution. Bound held: max |error| <= 64 eps times
-// max|x| * sum|h| (the largest value any output sample can take); measured below 2 eps.
+// Exactness against the long double direct convolution. Bound held: max |error| <= 8 eps times
+// max|x| * sum|h| (the largest value any output sample can take); measured below 1 eps.
 TEST(FFTFalter, MatchesDirectConvolutionForEveryBlockSizeAndSplit)
 {
     struct Case
@@ -48,8 +48,8 @@ TEST(FFTFalter, MatchesDirectConvolutionForEveryBlockSizeAndSplit)
             EXPECT_EQ(falter.getPartitionCount(), (c.responseLength + block - 1) / block);
             const Signal y = convolveInCalls(falter, x, split.sizes(x.size()));
             const auto [error, at] = reference.worstRelativeError(y);
-            EXPECT_LE(error, 64 * eps) << "block " << c.blockSize << ", response " << c.responseLength << ", "
-                                       << split.name << ": worst at sample " << at;
+            EXPECT_LE(error, 8 * eps) << "block " << c.blockSize << ", response " << c.responseLength << ", "
+                                      << split.name << ": worst at sample " << at;
         }
     }
 }
