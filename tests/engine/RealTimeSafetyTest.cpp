@@ -1,0 +1,64 @@
+#include "engine/Convolver.h"
+
+#include "AllocationCounter.h"
+#include "ConvolutionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace enginetest;
+
+// process allocates nothing: not in the head, not at tail block ends, not in the steps it hands
+// over (the counter sees every thread while armed).
+TEST(RealTimeSafety, ProcessAllocatesNothing)
+{
+    const size_t head = 64, tail = 1024;
+    const Signal h = decayingResponse(5 * tail + 9, 31);
+    const Signal x = randomSignal(12 * tail, 32);
+    Signal y(x.size());
+    const auto calls = randomCalls(300, 33).sizes(x.size());
+
+    fftfalter::FFTFalter single;
+    single.init(head, h.data(), h.size(), 48000.0);
+    Falter falter;
+    falter.init(head, tail, h.data(), h.size(), 48000.0);
+    fftfalter::DoubleFFTFalter synchronous;
+    synchronous.init(head, tail, h.data(), h.size(), 48000.0);
+    Falter empty;
+
+    struct Subject
+    {
+        const char* name;
+        std::function<void(const double*, double*, size_t)> process;
+    };
+    const Subject subjects[] = {
+        {"FFTFalter", [&](const double* in, double* out, size_t n) { single.process(in, out, n); }},
+        {"Falter", [&](const double* in, double* out, size_t n) { falter.process(in, out, n); }},
+        {"DoubleFFTFalter",
+         [&](const double* in, double* out, size_t n) { synchronous.process(in, out, n); }},
+        {"empty Falter", [&](const double* in, double* out, size_t n) { empty.process(in, out, n); }},
+    };
+    for (const auto& subject : subjects)
+    {
+        allocationcounter::ScopedCount counter;
+        size_t done = 0;
+        for (size_t n : calls)
+        {
+            subject.process(x.data() + done, y.data() + done, n);
+            done += n;
+        }
+        EXPECT_EQ(counter.allocations(), 0u) << subject.name;
+    }
+}
+
+TEST(RealTimeSafety, CounterSeesAllocations)
+{
+    allocationcounter::ScopedCount counter;
+    auto* p = new std::vector<double>(10);
+    delete p;
+    EXPECT_GE(counter.allocations(), 2u)
+        << "the counter itself must work for the test above to mean anything";
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+#include "engine/Convolver.h"
+
+#include "ConvolutionTestSupport.h"
+#include "TestFalters.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+namespace
+{
+using namespace enginetest;
+using fftfalter::DoubleFFTFalter;
+
+const double eps = std::numeric_limits<double>::epsilon();
+
+template <typename Convolver>
+Signal convolveInCalls(Convolver& c, const Signal& x, const std::vector<size_t>& sizes)
+{
+    return runInCalls([&](const double* in, double* out, size_t n) { c.process(in, out, n); }, x, sizes);
+}
+
+// A response that brings up a given set of stages for tail block length T.
+struct Configuration
+{
+    std::string name;
+    std::function<Signal(size_t tail)> response;
+    bool startsSteps;
+};
+
+std::vector<Configuration> configurations()
+{
+    return {
+        {"head only (L = T)", [](size_t t) { return decayingResponse(t, 1); }, false},
+        {"head and first tail", [](size_t t) { return decayingResponse(t + t / 2 + 1, 2); }, false},
+        {"full, one tail sample (L = 2T + 1)", [](size_t t) { return decayingResponse(2 * t + 1, 3); }, true},
+        {"full (L = 4T + T/3)", [](size_t t) { return decayingResponse(4 * t + t / 3, 4); }, true},
+        {"silent first tail piece",
+         [](size_t t)
+         {
+             Signal h = decayingResponse(2 * t + t / 2, 5);
+             // Below the trimming threshold: the first tail part stays empty.
+             for (size_t i = t; i < 2 * t; ++i)
+                 h[i] = 5e-7;
+             return h;
+         },
+         true},
+    };
+}
+
+// The response as the convolver sees it: pieces that are silent throughout contribute nothing.
+Signal effectiveResponse(Signal h, size_t tail)
+{
+    for (size_t start = tail; start < h.size(); start += tail)
+    {
+        const size_t end = start == tail ? std::min(h.size(), 2 * tail) : h.size();
+        if (fftfalter::trimmedLength(h.data() + start, end - start) == 0)
+            std::fill(h.begin() + long(start), h.begin() + long(end), 0.0);
+        if (start > tail)
+            break;
+    }
+    return h;
+}
+
+// Head sizes from the table, each with a tail size: the processor's pair (T = max(8192, 2H)) where a
+// run stays short, smaller tails for the one- and three-sample heads, whose head part would
+// otherwise have thousands of partitions per sample.
+struct Sizes
+{
+    size_t head, tail;
+};
+const Sizes sizeTable[] = {{1, 64}, {3, 256}, {64, 8192}, {512, 8192}, {8192, 16384}};
+
+std::vector<Split> splitsFor(size_t head, size_t tail)
+{
+    const size_t block = fftfalter::nextPowerOfTwo(head);
+    std::vector<Split> splits;
+    if (block <= 512)
+        splits.push_back(fixedCalls("1 sample", 1));
+    else
+        splits.push_back(singleSamplesAtEdges(block, 48, 4099));
+    splits.push_back(fixedCalls("H", block));
+    splits.push_back(fixedCalls("3H + 7", 3 * block + 7));
+    splits.push_back(fixedCalls("T + 123", tail + 123));
+    splits.push_back(randomCalls(2 * block + 3, unsigned(head)));
+    return splits;
+}
+
+// Exactness of Falter against the long double direct convolution over configurations, sizes in
+// both orders and ways of splitting the input. Bound held: max |error| <= 8 eps times
+// max|x| * sum|h|; measured about 1 eps.
+TEST(TwoStageConvolver, MatchesDirectConvolutionAcrossConfigurationsSizesOrdersAndSplits)
+{
+    for (const auto& sizes : sizeTable)
+        for (const auto& configuration : configurations())
+        {
+            const size_t tail = sizes.tail;
+            const Signal h = configuration.response(tail);
+            const Signal x = randomSignal(h.size() + 2 * tail + sizes.head + 17, unsigned(h.size()));
+            const Reference reference(x, effectiveResponse(h, tail), tail);
+            for (const auto& split : splitsFor(sizes.head, tail))
+            {
+                const std::string where = configuration.name + ", H " + std::to_string(sizes.head) + ", T " +
+                                          std::to_string(tail) + ", " + split.name;
+                const auto calls = split.sizes(x.size());
+
+                CountingFalter headFirst;
+                ASSERT_TRUE(headFirst.init(sizes.head, tail, h.data(), h.size(), 48000.0)) << where;
+                const Signal y = convolveInCalls(headFirst, x, calls);
+                const auto [error, at] = reference.worstRelativeError(y);
+                EXPECT_LE(error, 8 * eps) << where << ": worst at sample " << at;
+                EXPECT_EQ(headFirst.stepsBegun > 0, configuration.startsSteps) << where;
+
+                Falter tailFirst;
+                ASSERT_TRUE(tailFirst.init(tail, sizes.head, h.data(), h.size(), 48000.0)) << where;
+                EXPECT_EQ(convolveInCalls(tailFirst, x, calls), y) << where << ": sizes given tail first";
+            }
+        }
+}
+
+TEST(TwoStageConvolver, SynchronousBaseAndInPlaceGiveTheSameSamples)
+{
+    const size_t head = 64, tail = 1024;
+    const Signal h = decayingResponse(5 * tail + 3, 9);
+    const Signal x = randomSignal(9 * tail, 10);
+    const auto calls = randomCalls(200, 4).sizes(x.size());
+
+    Falter threaded;
+    threaded.init(head, tail, h.data(), h.size(), 48000.0);
+    const Signal expected = convolveInCalls(threaded, x, calls);
+
+    DoubleFFTFalter synchronous;
+    synchronous.init(head, tail, h.data(), h.size(), 48000.0);
+    EXPECT_EQ(convolveInCalls(synchronous, x, calls), expected) << "DoubleFFTFalter runs the step at once";
+
+    Falter inPlace;
+    inPlace.init(head, tail, h.data(), h.size(), 48000.0);
+    Signal buffer = x;
+    size_t done = 0;
+    for (size_t n : calls)
+    {
+        inPlace.process(buffer.data() + done, buffer.data() + done, n);
+        done += n;
+    }
+    EXPECT_EQ(buffer, expected) << "in and out the same array";
+}
+
+TEST(TwoStageConvolver, KnownDelaysAndSilence)
+{
+    const size_t head = 64, tail = 512;
+    const Signal x = randomSignal(6 * tail, 12);
+    struct Case
+    {
+        std::string name;
+        size_t headSize, tailSize;
+        size_t delay; // the only tap, gain 1; SIZE_MAX: silent output
+        bool initResult;
+    };
+    const size_t silent = std::numeric_limits<size_t>::max();
+    const Case cases[] = {
+        {"tap at 2T + 5", head, tail, 2 * tail + 5, true}, {"tap at T + 5", head, tail, tail + 5, true},
+        {"tap at T - 1", head, tail, tail - 1, true},      {"tap at 2T", head, tail, 2 * tail, true},
+        {"head size 0", 0, tail, silent, false},           {"tail size 0", head, 0, silent, false},
+    };
+    for (const auto& c : cases)
+    {
+        Signal h(c.delay == silent ? 10 : c.delay + 1, 0.0);
+        h.back() = 1.0;
+        Falter falter;
+        EXPECT_EQ(falter.init(c.headSize, c.tailSize, h.data(), h.size(), 48000.0), c.initResult) << c.name;
+        const Signal y = convolveInCalls(falter, x, randomCalls(100, 1).sizes(x.size()));
+        for (size_t t = 0; t < x.size(); ++t)
+        {
+            const double expected = (c.delay != silent && t >= c.delay) ? x[t - c.delay] : 0.0;
+            ASSERT_NEAR(y[t], expected, 1e-13) << c.name << ", sample " << t;
+        }
+    }
+
+    for (const Signal& h : {Signal{}, Signal(3 * tail, 1e-7)})
+    {
+        CountingFalter falter;
+        EXPECT_TRUE(falter.init(head, tail, h.data(), h.size(), 48000.0));
+        Signal y(x.size(), 1.0);
+        falter.process(x.data(), y.data(), x.size());
+        for (double v : y)
+            ASSERT_EQ(v, 0.0) << "silent response of length " << h.size();
+        EXPECT_EQ(falter.stepsBegun, 0) << "silent response of length " << h.size();
+    }
+}
+
+TEST(TwoStageConvolver, HeadOnlyEqualsOneFFTFalter)
+{
+    const Signal h = decayingResponse(1000, 3);
+    const Signal x = randomSignal(5000, 4);
+    fftfalter::FFTFalter single;
+    single.init(128, h.data(), h.size(), 48000.0);
+    const Signal expected = convolveInCalls(single, x, {x.size()});
+    Falter falter;
+    falter.init(128, 1024, h.data(), h.size(), 48000.0);
+    EXPECT_EQ(convolveInCalls(falter, x, {x.size()}), expected);
+}
+
+} // namespace
