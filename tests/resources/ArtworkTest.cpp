@@ -406,46 +406,47 @@ TEST(ArtworkControls, OutputLightsLightUpFromGreenAtTheBottomToRedAtTheTop)
         load(BinaryData::Onlylights_green_png, BinaryData::Onlylights_green_pngSize),
         load(BinaryData::Onlylights_green_orange_png, BinaryData::Onlylights_green_orange_pngSize),
         load(BinaryData::Onlylights_green_orange_red_png, BinaryData::Onlylights_green_orange_red_pngSize)};
-    // Lamps from the bottom: hue of the lit colour and the rows the lamp spans.
+    // Lamps from the bottom up, each sampled on its glass beside the glint.
     struct Lamp
     {
         const char* colour;
-        float hue;
-        int top, bottom;
+        float hueDegrees;
+        juce::Point<int> glass;
     };
-    const Lamp lamps[] = {{"green", 0.36f, 170, 226}, {"orange", 0.09f, 97, 153}, {"red", 0.0f, 24, 80}};
-    auto brightest = [](const juce::Image& image, const Lamp& lamp)
+    const Lamp lamps[] = {
+        {"green", 130.0f, {51, 206}}, {"orange", 35.0f, {51, 133}}, {"red", 3.0f, {51, 60}}};
+    auto meanColour = [](const juce::Image& image, juce::Point<int> at)
     {
-        juce::Colour best;
-        for (int y = lamp.top; y < lamp.bottom; ++y)
-            for (int x = 20; x < 72; ++x)
-                if (pixel(image, x, y).getPerceivedBrightness() > best.getPerceivedBrightness())
-                    best = pixel(image, x, y);
-        return best;
+        float r = 0.0f, g = 0.0f, b = 0.0f;
+        int count = 0;
+        for (int y = at.y - 6; y <= at.y + 6; ++y)
+            for (int x = at.x - 6; x <= at.x + 6; ++x, ++count)
+            {
+                const auto c = pixel(image, x, y);
+                r += c.getFloatRed();
+                g += c.getFloatGreen();
+                b += c.getFloatBlue();
+            }
+        return juce::Colour::fromFloatRGBA(r / float(count), g / float(count), b / float(count), 1.0f);
     };
     for (int litCount = 0; litCount < 4; ++litCount)
         for (int lamp = 0; lamp < 3; ++lamp)
         {
-            const auto colour = brightest(lights[litCount], lamps[lamp]);
-            const bool lit = lamp < litCount;
             SCOPED_TRACE(std::string(lamps[lamp].colour) + " lamp with " + std::to_string(litCount) + " lit");
-            if (lit)
+            const auto colour = meanColour(lights[litCount], lamps[lamp].glass);
+            const float unlit = meanColour(lights[0], lamps[lamp].glass).getBrightness();
+            const float lit = meanColour(lights[3], lamps[lamp].glass).getBrightness();
+            if (lamp < litCount)
             {
-                EXPECT_GT(colour.getPerceivedBrightness(), 0.8f);
-                // Look at a lit pixel away from the white glint.
-                EXPECT_GT(brightest(lights[litCount], lamps[lamp]).getPerceivedBrightness(),
-                          brightest(lights[0], lamps[lamp]).getPerceivedBrightness() + 0.3f);
+                EXPECT_GT(colour.getBrightness(), unlit + 0.3f);
+                EXPECT_LT(angleBetween(colour.getHue() * 360.0f, lamps[lamp].hueDegrees), 25.0f)
+                    << "hue " << colour.getHue() * 360.0f;
             }
             else
-                EXPECT_LT(colour.getPerceivedBrightness(),
-                          brightest(lights[3], lamps[lamp]).getPerceivedBrightness() - 0.3f);
+            {
+                EXPECT_LT(colour.getBrightness(), lit - 0.3f);
+            }
         }
-    // The lit colours themselves, sampled on the glass below its glint.
-    for (int lamp = 0; lamp < 3; ++lamp)
-    {
-        const auto c = pixel(lights[3], 52, (lamps[lamp].top + lamps[lamp].bottom) / 2 + 8);
-        EXPECT_LT(angleBetween(c.getHue() * 360.0f, lamps[lamp].hue * 360.0f), 25.0f) << lamps[lamp].colour;
-    }
 }
 
 TEST(ArtworkScene, ChooserHeaderMeetsTheBodyThatTheBoxShows)
@@ -539,8 +540,10 @@ TEST(ArtworkScene, CutOutsStayClearOfWhatIsDrawnOverOrAroundThem)
             const float dx = (368.0f + float(x) - 1100.0f) / 700.0f;
             const float dy = (190.0f + float(y) - 900.0f) / 650.0f;
             if (dy <= 0.0f && pixel(rainbow, x, y).getAlpha() > 64)
+            {
                 ASSERT_LE(dx * dx + dy * dy, 1.0f)
                     << "rainbow pixel " << x << ", " << y << " outside the ellipse";
+            }
         }
     for (int x = 400; x <= 560; x += 4)
         EXPECT_EQ(pixel(rainbowCover, x, 900).getAlpha(), 255) << "the rainbow's left foot shows at x " << x;

@@ -128,12 +128,12 @@ juce::Image paintSun()
 
 juce::Image paintLeftCloud()
 {
-    return paintCloud(823, 591, {240.0f, 96.0f, 545.0f, 240.0f}, 21);
+    return paintCloud(823, 591, {240.0f, 88.0f, 545.0f, 226.0f}, 21);
 }
 
 juce::Image paintRightCloud()
 {
-    return paintCloud(736, 526, {40.0f, 96.0f, 555.0f, 240.0f}, 37);
+    return paintCloud(736, 526, {40.0f, 88.0f, 555.0f, 226.0f}, 37);
 }
 
 juce::Image paintEye()
