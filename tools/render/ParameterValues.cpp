@@ -71,12 +71,17 @@ std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter
         return std::nullopt;
     }
 
-    const bool integral = steps >= 2 && steps <= maxNamedSteps;
-    if (integral && number != std::floor(number))
+    // The plug-in's own text for the value it would take shows whether the
+    // value is one it can hold (an integer parameter cannot hold 2.5).
+    const float normalised = juce::jlimit(0.0f, 1.0f, parameter.getValueForText(value));
+    const double held = parameter.getText(normalised, 100).getDoubleValue();
+    if (std::abs(held - number) > 1e-4 * std::max(1.0, std::abs(maximum - minimum)))
     {
-        error = "value " + value + " for " + id + " must be a whole number";
+        error = held == std::floor(held) ? "value " + value + " for " + id + " must be a whole number"
+                                         : "value " + value + " for " + id +
+                                               " cannot be set exactly (nearest " + juce::String(held) + ")";
         return std::nullopt;
     }
-    return juce::jlimit(0.0f, 1.0f, parameter.getValueForText(value));
+    return normalised;
 }
 } // namespace corvalune::render
