@@ -24,7 +24,7 @@ double getBandCoordinate(double frequencyHz)
     return std::log2(std::max(frequencyHz, 1.0) / 1000.0) + 4.0;
 }
 
-double getOctaveBandWeight(int band, double frequencyHz, double transitionOctaves)
+double getOctaveBandWeight(int band, double frequencyHz, double transitionOctaves, OuterBands outer)
 {
     const double u = getBandCoordinate(frequencyHz);
     const double halfTransition = 0.5 * transitionOctaves;
@@ -41,10 +41,11 @@ double getOctaveBandWeight(int band, double frequencyHz, double transitionOctave
         return 0.5 * (1.0 - std::sin(pi * distanceBeyondEdge / transitionOctaves));
     };
 
+    const bool nominal = outer == OuterBands::nominal;
     double weight = 1.0;
-    if (band > 0)
+    if (band > 0 || nominal)
         weight *= edgeShare((band - 0.5) - u);
-    if (band < octaveBandCount - 1)
+    if (band < octaveBandCount - 1 || nominal)
         weight *= edgeShare(u - (band + 0.5));
     return weight;
 }

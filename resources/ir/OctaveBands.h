@@ -17,10 +17,17 @@ const char* getOctaveBandLabel(int band);
 // Where a frequency sits on the band axis: band b's centre is at b, its edges at b +/- 0.5.
 double getBandCoordinate(double frequencyHz);
 
+enum class OuterBands
+{
+    open,   // the lowest band reaches down to DC, the highest up to Nyquist
+    nominal // they end half an octave beyond their centres like the others
+};
+
 // Share of band b at a frequency. Neighbouring bands cross over with a raised-cosine
-// transition transitionOctaves wide, centred on their common edge; the shares of all
-// bands add up to exactly 1 at every frequency.
-double getOctaveBandWeight(int band, double frequencyHz, double transitionOctaves);
+// transition transitionOctaves wide, centred on their common edge; with open outer bands
+// the shares of all bands add up to exactly 1 at every frequency.
+double getOctaveBandWeight(int band, double frequencyHz, double transitionOctaves,
+                           OuterBands outer = OuterBands::open);
 
 // A per-band value at any frequency: linear along the band axis between centres,
 // held constant beyond the outermost centres.

@@ -27,7 +27,8 @@ std::vector<std::vector<double>> OctaveBandSplitter::split(const std::vector<dou
         for (size_t k = 0; k < spectrum.size(); ++k)
         {
             const double frequency = double(k) * sampleRate / double(fft.getSize());
-            bandSpectrum[k] = spectrum[k] * getOctaveBandWeight(band, frequency, analysisBandTransition);
+            bandSpectrum[k] = spectrum[k] * getOctaveBandWeight(band, frequency, analysisBandTransition,
+                                                                OuterBands::nominal);
         }
         fft.inverse(bandSpectrum, signal);
         bands[size_t(band)].assign(signal.begin(), signal.begin() + long(std::min(length, signal.size())));
@@ -37,11 +38,19 @@ std::vector<std::vector<double>> OctaveBandSplitter::split(const std::vector<dou
 
 std::vector<double> getEnergyDecayCurveDb(const std::vector<double>& signal)
 {
-    std::vector<double> curve(signal.size());
+    std::vector<double> power(signal.size());
+    for (size_t n = 0; n < signal.size(); ++n)
+        power[n] = signal[n] * signal[n];
+    return getEnergyDecayCurveDbFromPower(power);
+}
+
+std::vector<double> getEnergyDecayCurveDbFromPower(const std::vector<double>& power)
+{
+    std::vector<double> curve(power.size());
     double remaining = 0.0;
-    for (size_t n = signal.size(); n-- > 0;)
+    for (size_t n = power.size(); n-- > 0;)
     {
-        remaining += signal[n] * signal[n];
+        remaining += power[n];
         curve[n] = remaining;
     }
     const double total = curve.empty() ? 0.0 : curve.front();

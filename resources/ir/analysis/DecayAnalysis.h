@@ -10,7 +10,9 @@ namespace corvalune::ir
 
 // Splits responses into the nine octave bands with zero-phase FFT filters whose
 // crossovers are as steep as those the responses were made with, so that a slowly
-// decaying band does not show up in its faster neighbour.
+// decaying band does not show up in its faster neighbour. The outer bands end at their
+// nominal edges (44 Hz, 22.6 kHz): above the audio band there is only the sample
+// format's rounding noise.
 class OctaveBandSplitter
 {
 public:
@@ -27,6 +29,9 @@ private:
 // Schroeder backward integration: the energy still to come at each sample, in dB
 // relative to the total energy (0 dB at the start, falling).
 std::vector<double> getEnergyDecayCurveDb(const std::vector<double>& signal);
+
+// The same from instantaneous power (squared samples, or several signals' summed squares).
+std::vector<double> getEnergyDecayCurveDbFromPower(const std::vector<double>& power);
 
 // Reverberation time from the slope of a straight line fitted to the decay curve
 // between -5 and -35 dB, extrapolated to 60 dB (T30). 0 if the curve does not reach -35 dB.
