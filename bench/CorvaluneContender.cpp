@@ -1,0 +1,64 @@
+#include "Contender.h"
+
+#include "engine/Convolver.h"
+
+#include <algorithm>
+
+namespace bench
+{
+namespace
+{
+// Four Falters with the processor's block sizes: H = the host's largest block rounded up to a power
+// of two, T = max(8192, 2H).
+class CorvaluneContender : public Contender
+{
+public:
+    std::string name() const override { return "Corvalune (4 Falters)"; }
+    std::string settings() const override
+    {
+        return "double precision; H = max block rounded to a power of two, T = max(8192, 2H)";
+    }
+
+    void init(const TrueStereoResponse& response, size_t maxBlock) override
+    {
+        const size_t head = fftfalter::nextPowerOfTwo(maxBlock);
+        const size_t tail = std::max<size_t>(8192, 2 * head);
+        for (int in = 0; in < 2; ++in)
+            for (int out = 0; out < 2; ++out)
+            {
+                auto& falter = falters[in][out];
+                falter = std::make_unique<Falter>();
+                const auto& h = response.cell[in][out];
+                falter->init(head, tail, h.data(), h.size(), response.sampleRate);
+            }
+        scratch.assign(maxBlock, 0.0);
+    }
+
+    void process(StereoStream& s, size_t offset, size_t n) override
+    {
+        const double* inL = s.inD[0].data() + offset;
+        const double* inR = s.inD[1].data() + offset;
+        for (int out = 0; out < 2; ++out)
+        {
+            double* y = s.outD[out].data() + offset;
+            falters[0][out]->process(inL, y, n);
+            falters[1][out]->process(inR, scratch.data(), n);
+            fftfalter::Sum(y, y, scratch.data(), n);
+        }
+    }
+
+    size_t latency() const override { return 0; }
+    bool singlePrecision() const override { return false; }
+
+private:
+    std::unique_ptr<Falter> falters[2][2];
+    std::vector<double> scratch;
+};
+} // namespace
+
+std::unique_ptr<Contender> makeCorvaluneContender()
+{
+    return std::make_unique<CorvaluneContender>();
+}
+
+} // namespace bench
