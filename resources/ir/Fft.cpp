@@ -36,15 +36,9 @@ RealFft::RealFft(size_t fftSize) : size(fftSize)
     int bits = 0;
     while ((size_t(1) << bits) < half)
         ++bits;
-    bitReversed.resize(half);
-    for (size_t i = 0; i < half; ++i)
-    {
-        uint32_t reversed = 0;
-        for (int b = 0; b < bits; ++b)
-            if (i & (size_t(1) << b))
-                reversed |= uint32_t(1) << (bits - 1 - b);
-        bitReversed[i] = reversed;
-    }
+    bitReversed.assign(half, 0);
+    for (size_t i = 1; i < half; ++i)
+        bitReversed[i] = uint32_t((bitReversed[i >> 1] >> 1) | ((i & 1) << (bits - 1)));
 }
 
 void RealFft::transformHalf(std::vector<Complex>& data, int sign) const

@@ -9,7 +9,8 @@ namespace corvalune::ir
 {
 
 // Real-signal FFT of a power-of-two length, used offline to synthesise and to analyse
-// impulse responses. A spectrum holds bins 0 .. size/2 (size/2 + 1 values).
+// impulse responses. A spectrum holds bins 0 .. size/2 (size/2 + 1 values). Transforms
+// share a work buffer: one object per thread.
 class RealFft
 {
 public:

@@ -10,7 +10,11 @@ namespace corvalune::ir
 
 double getPinkNoiseGain(const std::vector<double>& response, double sampleRate)
 {
-    const RealFft fft(RealFft::nextPowerOfTwo(response.size()));
+    return getPinkNoiseGain(response, sampleRate, RealFft(RealFft::nextPowerOfTwo(response.size())));
+}
+
+double getPinkNoiseGain(const std::vector<double>& response, double sampleRate, const RealFft& fft)
+{
     std::vector<RealFft::Complex> spectrum;
     fft.forward(response, spectrum);
 
@@ -29,10 +33,12 @@ double getPinkNoiseGain(const std::vector<double>& response, double sampleRate)
 
 double getChamberPinkGain(const ChamberResponse& chamber, double sampleRate)
 {
-    return 0.5 * (getPinkNoiseGain(chamber.leftInput.left, sampleRate) +
-                  getPinkNoiseGain(chamber.leftInput.right, sampleRate) +
-                  getPinkNoiseGain(chamber.rightInput.left, sampleRate) +
-                  getPinkNoiseGain(chamber.rightInput.right, sampleRate));
+    const RealFft fft(RealFft::nextPowerOfTwo(chamber.leftInput.left.size()));
+    double sum = 0.0;
+    for (const auto* path : {&chamber.leftInput.left, &chamber.leftInput.right, &chamber.rightInput.left,
+                             &chamber.rightInput.right})
+        sum += getPinkNoiseGain(*path, sampleRate, fft);
+    return 0.5 * sum;
 }
 
 double getChamberMonoPinkGain(const ChamberResponse& chamber, double sampleRate)
@@ -47,8 +53,9 @@ double getChamberMonoPinkGain(const ChamberResponse& chamber, double sampleRate)
         return total;
     };
     // Both inputs carry the same signal at the same power as one input had.
-    return 0.5 * (getPinkNoiseGain(sum(chamber.leftInput.left, chamber.rightInput.left), sampleRate) +
-                  getPinkNoiseGain(sum(chamber.leftInput.right, chamber.rightInput.right), sampleRate));
+    const RealFft fft(RealFft::nextPowerOfTwo(chamber.leftInput.left.size()));
+    return 0.5 * (getPinkNoiseGain(sum(chamber.leftInput.left, chamber.rightInput.left), sampleRate, fft) +
+                  getPinkNoiseGain(sum(chamber.leftInput.right, chamber.rightInput.right), sampleRate, fft));
 }
 
 } // namespace corvalune::ir

@@ -12,6 +12,10 @@ namespace corvalune::ir
 // energy per octave is roughly even.
 double getPinkNoiseGain(const std::vector<double>& response, double sampleRate);
 
+class RealFft;
+// The same with a transform of at least the response's length, to share between calls.
+double getPinkNoiseGain(const std::vector<double>& response, double sampleRate, const RealFft& fft);
+
 // A chamber's loudness at full wet against the dry signal, for uncorrelated stereo pink
 // noise in: the mean over both outputs of the output power over the input power per
 // channel. 1 (0 dB) is as loud as dry.

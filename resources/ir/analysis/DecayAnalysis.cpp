@@ -9,14 +9,21 @@ namespace corvalune::ir
 {
 
 OctaveBandSplitter::OctaveBandSplitter(size_t responseLength, double rate)
-    : length(responseLength), sampleRate(rate)
+    // Padding keeps the filters' ringing before time zero from wrapping onto the end.
+    : length(responseLength), sampleRate(rate), fft(RealFft::nextPowerOfTwo(length + size_t(0.3 * rate)))
 {
+    bandWeights.assign(octaveBandCount, std::vector<double>(fft.getSpectrumSize()));
+    for (size_t k = 0; k < fft.getSpectrumSize(); ++k)
+    {
+        const double frequency = double(k) * sampleRate / double(fft.getSize());
+        for (int band = 0; band < octaveBandCount; ++band)
+            bandWeights[size_t(band)][k] =
+                getOctaveBandWeight(band, frequency, analysisBandTransition, OuterBands::nominal);
+    }
 }
 
 std::vector<std::vector<double>> OctaveBandSplitter::split(const std::vector<double>& response) const
 {
-    // Padding keeps the filters' ringing before time zero from wrapping onto the end.
-    const RealFft fft(RealFft::nextPowerOfTwo(length + size_t(0.3 * sampleRate)));
     std::vector<RealFft::Complex> spectrum, bandSpectrum(fft.getSpectrumSize());
     fft.forward(response, spectrum);
 
@@ -24,12 +31,9 @@ std::vector<std::vector<double>> OctaveBandSplitter::split(const std::vector<dou
     std::vector<double> signal;
     for (int band = 0; band < octaveBandCount; ++band)
     {
+        const auto& weights = bandWeights[size_t(band)];
         for (size_t k = 0; k < spectrum.size(); ++k)
-        {
-            const double frequency = double(k) * sampleRate / double(fft.getSize());
-            bandSpectrum[k] = spectrum[k] * getOctaveBandWeight(band, frequency, analysisBandTransition,
-                                                                OuterBands::nominal);
-        }
+            bandSpectrum[k] = spectrum[k] * weights[k];
         fft.inverse(bandSpectrum, signal);
         bands[size_t(band)].assign(signal.begin(), signal.begin() + long(std::min(length, signal.size())));
     }

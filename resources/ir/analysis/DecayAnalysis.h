@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resources/ir/Fft.h"
 #include "resources/ir/OctaveBands.h"
 
 #include <cstddef>
@@ -24,6 +25,8 @@ public:
 private:
     size_t length;
     double sampleRate;
+    RealFft fft;
+    std::vector<std::vector<double>> bandWeights; // per band, per bin
 };
 
 // Schroeder backward integration: the energy still to come at each sample, in dB
