@@ -10,8 +10,9 @@ namespace fftfalter
 {
 
 // An owned, fixed-length sample array. Resizing always leaves every element at zero; swapping
-// exchanges the arrays without copying samples. Elements start on a cache line, which the vector
-// kernels stream through.
+// exchanges the arrays without copying samples. The array starts on a cache line and is allocated
+// in whole lines; the padding after the last element is zero, so that the spectrum kernels may
+// work in whole vectors past the end (see paddedLength).
 template <typename T> class Buffer
 {
 public:
@@ -35,13 +36,13 @@ public:
         {
             clear();
             if (newCount > 0)
-                elements = static_cast<T*>(::operator new[](newCount * sizeof(T), alignment));
+                elements = static_cast<T*>(::operator new[](paddedLength(newCount) * sizeof(T), alignment));
             count = newCount;
         }
         setZero();
     }
 
-    void setZero() { std::fill_n(elements, count, T()); }
+    void setZero() { std::fill_n(elements, paddedLength(count), T()); }
 
     // Copies as many elements as both hold and zeroes the rest of this buffer.
     void copyFrom(const Buffer& other)
@@ -50,7 +51,14 @@ public:
             return;
         const size_t copied = std::min(count, other.count);
         std::copy_n(other.elements, copied, elements);
-        std::fill(elements + copied, elements + count, T());
+        std::fill(elements + copied, elements + paddedLength(count), T());
+    }
+
+    // Elements actually allocated for n: whole 64-byte lines.
+    static constexpr size_t paddedLength(size_t n)
+    {
+        constexpr size_t perLine = 64 / sizeof(T) > 0 ? 64 / sizeof(T) : 1;
+        return (n + perLine - 1) / perLine * perLine;
     }
 
     void swap(Buffer& other) noexcept

@@ -56,6 +56,10 @@ bool FFTFalter::init(size_t blockSize, const double* ir, size_t irLen, double /*
     fftWork.resize(fftLength);
     inputSpectra.reserve(partitionCount);
     irSpectra.reserve(partitionCount);
+    irRe.reserve(partitionCount);
+    irIm.reserve(partitionCount);
+    ringRe.reserve(2 * partitionCount);
+    ringIm.reserve(2 * partitionCount);
     for (size_t i = 0; i < partitionCount; ++i)
         inputSpectra.push_back(std::make_unique<SplitComplex>(spectrumLength));
     for (size_t i = 0; i < partitionCount; ++i)
@@ -67,6 +71,16 @@ bool FFTFalter::init(size_t blockSize, const double* ir, size_t irLen, double /*
         auto spectrum = std::make_unique<SplitComplex>(spectrumLength);
         fft.fft(fftWork.data(), spectrum->re.data(), spectrum->im.data());
         irSpectra.push_back(std::move(spectrum));
+    }
+    for (size_t j = 0; j < 2 * partitionCount; ++j)
+    {
+        ringRe.push_back(inputSpectra[j % partitionCount]->re.data());
+        ringIm.push_back(inputSpectra[j % partitionCount]->im.data());
+    }
+    for (const auto& spectrum : irSpectra)
+    {
+        irRe.push_back(spectrum->re.data());
+        irIm.push_back(spectrum->im.data());
     }
     olderSum.resize(spectrumLength);
     blockSum.resize(spectrumLength);
@@ -101,13 +115,13 @@ void FFTFalter::process(const double* in, double* out, size_t len)
 
         if (fill == 0)
         {
-            olderSum.setZero();
-            for (size_t i = 1; i < partitionCount; ++i)
-                ComplexMultiplyAccumulate(olderSum, *irSpectra[i],
-                                          *inputSpectra[(newestIndex + i) % partitionCount]);
+            // Partition i meets the block that began i blocks ago: ring slot newestIndex + i.
+            const size_t first = newestIndex + 1;
+            SumOfProducts(olderSum.re.data(), olderSum.im.data(), irRe.data() + 1, irIm.data() + 1,
+                          ringRe.data() + first, ringIm.data() + first, partitionCount - 1, spectrumLength);
         }
-        blockSum.copyFrom(olderSum);
-        ComplexMultiplyAccumulate(blockSum, current, *irSpectra[0]);
+        AddProduct(blockSum.re.data(), blockSum.im.data(), olderSum.re.data(), olderSum.im.data(), irRe[0],
+                   irIm[0], current.re.data(), current.im.data(), spectrumLength);
         fft.ifft(fftWork.data(), blockSum.re.data(), blockSum.im.data());
         Sum(out + processed, fftWork.data() + fill, overlap.data() + fill, n);
 
@@ -128,6 +142,10 @@ void FFTFalter::reset()
 {
     inputSpectra.clear();
     irSpectra.clear();
+    irRe.clear();
+    irIm.clear();
+    ringRe.clear();
+    ringIm.clear();
     blockLength = 0;
     fftLength = 0;
     partitionCount = 0;

@@ -43,6 +43,9 @@ private:
     // inputSpectra[(newestIndex + i) % P]: the input block that began i blocks before the current one.
     std::vector<std::unique_ptr<SplitComplex>> inputSpectra;
     std::vector<std::unique_ptr<SplitComplex>> irSpectra;
+    // The arrays of the spectra above as the kernels take them: irRe[i] is partition i; ringRe has
+    // 2P entries, ringRe[j] being input spectrum j mod P, so that the ring needs no wrap-around.
+    std::vector<const double*> irRe, irIm, ringRe, ringIm;
     Buffer<double> fftWork;
     audiofft::OouraFFT<double> fft;
     // Partitions 1 ... P-1 times their input blocks, summed once per block.

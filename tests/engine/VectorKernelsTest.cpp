@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -134,4 +136,60 @@ TEST(Buffers, ResizeZeroFillsSwapExchangesCopyIsBounded)
     EXPECT_EQ(spectrum.im[3], 0.0);
 }
 
+} // namespace
+
+namespace
+{
+// The spectrum kernels against the plain per-pair multiply-accumulate, for both of their paths
+// (short spectra summed in registers, long ones streamed block by block).
+TEST(VectorKernels, SumOfProductsAndAddProduct)
+{
+    for (size_t len : {1u, 2u, 5u, 65u, 513u, 2049u, 8193u})
+        for (size_t count : {0u, 1u, 3u, 7u})
+        {
+            std::vector<std::unique_ptr<SplitComplex>> a, b;
+            std::vector<const double*> aRe, aIm, bRe, bIm;
+            for (size_t p = 0; p < count; ++p)
+            {
+                a.push_back(std::make_unique<SplitComplex>(len));
+                b.push_back(std::make_unique<SplitComplex>(len));
+                for (size_t i = 0; i < len; ++i)
+                {
+                    a[p]->re[i] = std::sin(double(i + 3 * p));
+                    a[p]->im[i] = std::cos(double(2 * i + p));
+                    b[p]->re[i] = 0.5 - double(p);
+                    b[p]->im[i] = std::sin(0.1 * double(i * p));
+                }
+                aRe.push_back(a[p]->re.data());
+                aIm.push_back(a[p]->im.data());
+                bRe.push_back(b[p]->re.data());
+                bIm.push_back(b[p]->im.data());
+            }
+            SplitComplex expected(len), sum(len);
+            for (size_t i = 0; i < len; ++i)
+                sum.re[i] = sum.im[i] = 1234.0; // overwritten, not accumulated
+            for (size_t p = 0; p < count; ++p)
+                fftfalter::ComplexMultiplyAccumulate(expected, *a[p], *b[p]);
+            fftfalter::SumOfProducts(sum.re.data(), sum.im.data(), aRe.data(), aIm.data(), bRe.data(),
+                                     bIm.data(), count, len);
+            for (size_t i = 0; i < len; ++i)
+            {
+                ASSERT_NEAR(sum.re[i], expected.re[i], 1e-13)
+                    << "len " << len << ", count " << count << ", i " << i;
+                ASSERT_NEAR(sum.im[i], expected.im[i], 1e-13)
+                    << "len " << len << ", count " << count << ", i " << i;
+            }
+            if (count == 0)
+                continue;
+            SplitComplex added(len);
+            fftfalter::AddProduct(added.re.data(), added.im.data(), sum.re.data(), sum.im.data(), aRe[0],
+                                  aIm[0], bRe[0], bIm[0], len);
+            fftfalter::ComplexMultiplyAccumulate(sum, *a[0], *b[0]);
+            for (size_t i = 0; i < len; ++i)
+            {
+                ASSERT_NEAR(added.re[i], sum.re[i], 1e-13) << "AddProduct, len " << len << ", i " << i;
+                ASSERT_NEAR(added.im[i], sum.im[i], 1e-13) << "AddProduct, len " << len << ", i " << i;
+            }
+        }
+}
 } // namespace
