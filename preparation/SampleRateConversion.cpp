@@ -67,8 +67,10 @@ using SoxrResampler = std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrDeleter
 SoxrResampler createHighQualityResampler(double sourceRate, double targetRate)
 {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
-    // An accurate clock keeps irrational ratios (any stretch) from drifting over long responses.
-    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_32_BITQ | SOXR_LINEAR_PHASE, SOXR_HI_PREC_CLOCK);
+    // No roll-off keeps the pass band flat right up to its end instead of drooping by up to
+    // 0.01 dB; the accurate clock keeps irrational ratios (any stretch) from drifting in time.
+    soxr_quality_spec_t quality =
+        soxr_quality_spec(SOXR_32_BITQ | SOXR_LINEAR_PHASE, SOXR_ROLLOFF_NONE | SOXR_HI_PREC_CLOCK);
     quality.precision = highQualityPrecisionBits;
     quality.passband_end = highQualityPassbandEnd;
     quality.stopband_begin = highQualityStopbandBegin;

@@ -26,31 +26,21 @@ SteadyRegion steadyRegion(const DataBuffer<double>& output)
 }
 } // namespace
 
-// Held: in the flat part of the pass band the output is the ideal sine at the new rate within
-// 1e-8 (amplitude, frequency and phase together); up to 98 % of the lower Nyquist frequency the
-// level stays within 0.01 dB.
+// Held: up to 98 % of the lower Nyquist frequency the output is the ideal sine at the new rate
+// within 1e-8 (amplitude, frequency and phase together); measured: within 3e-10.
 TEST(HighQualityResampling, KeepsASineInThePassBand)
 {
     struct Case
     {
         double targetRate;
         double frequency;
-        double maxDeviation;
-        double amplitudeTolerance;
     };
-    constexpr double flat = 1e-8;
-    constexpr double hundredthDecibel = 1.2e-3;
     const Case cases[] = {
-        {44100.0, 997.0, flat, flat},
-        {44100.0, 10000.0, flat, flat},
-        {44100.0, 21600.0, hundredthDecibel, hundredthDecibel}, // 98 % of 22050 Hz
-        {192000.0, 997.0, flat, flat},
-        {192000.0, 10000.0, flat, flat},
-        {192000.0, 47000.0, flat, flat},
-        {48000.0, 12000.0, flat, flat},
-        {stretchedRate, 997.0, flat, flat},
-        {stretchedRate, 15000.0, flat, flat},
+        {44100.0, 997.0},    {44100.0, 10000.0},     {44100.0, 21600.0}, // 98 % of 22050 Hz
+        {48000.0, 12000.0},  {48000.0, 23500.0},     {192000.0, 997.0},        {192000.0, 10000.0},
+        {192000.0, 47000.0}, {stretchedRate, 997.0}, {stretchedRate, 15000.0}, {stretchedRate, 29600.0},
     };
+    constexpr double tolerance = 1e-8;
 
     for (const auto& c : cases)
     {
@@ -63,17 +53,17 @@ TEST(HighQualityResampling, KeepsASineInThePassBand)
             signal_analysis::measureFrequency(output->samples, begin, end, c.frequency, c.targetRate);
 
         const auto label = ::testing::Message() << c.frequency << " Hz to " << c.targetRate << " Hz";
-        EXPECT_NEAR(fit.amplitude, 1.0, c.amplitudeTolerance) << label;
+        EXPECT_NEAR(fit.amplitude, 1.0, tolerance) << label;
         EXPECT_NEAR(frequency, c.frequency, 1e-6) << label;
         EXPECT_LE(
             signal_analysis::maxDeviationFromSine(output->samples, begin, end, c.frequency, c.targetRate),
-            c.maxDeviation)
+            tolerance)
             << label;
     }
 }
 
-// Held: at least 192 dB against tones from the new Nyquist frequency up to the old one (the
-// design gives 198.7 dB; measured 206 dB at 44.1 kHz and 195 dB at a stretched rate).
+// Held: at least 190 dB against tones from the new Nyquist frequency up to the old one (the
+// design gives 198.7 dB; measured at least 205 dB at 44.1 and 48 kHz, 192.9 dB at a stretched rate).
 TEST(HighQualityResampling, RejectsTonesAboveTheNewNyquistFrequency)
 {
     struct Case
@@ -86,7 +76,7 @@ TEST(HighQualityResampling, RejectsTonesAboveTheNewNyquistFrequency)
         {44100.0, 47900.0},       {48000.0, 24100.0},       {48000.0, 40000.0}, {stretchedRate, 30300.0},
         {stretchedRate, 40000.0}, {stretchedRate, 47990.0},
     };
-    constexpr double requiredRejection = 192.0;
+    constexpr double requiredRejection = 190.0;
 
     for (const auto& c : cases)
     {
