@@ -19,7 +19,4 @@ public:
     ~DataBuffer() override = default;
 
     std::vector<T> samples;
-
-private:
-    JUCE_LEAK_DETECTOR(DataBuffer)
 };
