@@ -54,34 +54,22 @@ bool FFTFalter::init(size_t blockSize, const double* ir, size_t irLen, double /*
 
     fft.init(fftLength);
     fftWork.resize(fftLength);
-    inputSpectra.reserve(partitionCount);
-    irSpectra.reserve(partitionCount);
-    irRe.reserve(partitionCount);
-    irIm.reserve(partitionCount);
-    ringRe.reserve(2 * partitionCount);
-    ringIm.reserve(2 * partitionCount);
-    for (size_t i = 0; i < partitionCount; ++i)
-        inputSpectra.push_back(std::make_unique<SplitComplex>(spectrumLength));
+    inputSpectra.resize(partitionCount, block);
+    irSpectra.resize(partitionCount, block);
+    firstPartition.resize(spectrumLength);
+    currentSpectrum.resize(spectrumLength);
     for (size_t i = 0; i < partitionCount; ++i)
     {
         const size_t offset = i * block;
         const size_t taken = std::min(block, irLen - offset);
         std::copy_n(ir + offset, taken, fftWork.data());
         std::fill(fftWork.data() + taken, fftWork.data() + fftLength, 0.0);
-        auto spectrum = std::make_unique<SplitComplex>(spectrumLength);
-        fft.fft(fftWork.data(), spectrum->re.data(), spectrum->im.data());
-        irSpectra.push_back(std::move(spectrum));
+        fft.fft(fftWork.data(), currentSpectrum.re.data(), currentSpectrum.im.data());
+        irSpectra.store(i, currentSpectrum.re.data(), currentSpectrum.im.data());
+        if (i == 0)
+            firstPartition.copyFrom(currentSpectrum);
     }
-    for (size_t j = 0; j < 2 * partitionCount; ++j)
-    {
-        ringRe.push_back(inputSpectra[j % partitionCount]->re.data());
-        ringIm.push_back(inputSpectra[j % partitionCount]->im.data());
-    }
-    for (const auto& spectrum : irSpectra)
-    {
-        irRe.push_back(spectrum->re.data());
-        irIm.push_back(spectrum->im.data());
-    }
+    currentSpectrum.setZero();
     olderSum.resize(spectrumLength);
     blockSum.resize(spectrumLength);
     overlap.resize(block);
@@ -110,18 +98,18 @@ void FFTFalter::process(const double* in, double* out, size_t len)
 
         std::copy_n(inputBlock.data(), blockLength, fftWork.data());
         std::fill(fftWork.data() + blockLength, fftWork.data() + fftLength, 0.0);
-        SplitComplex& current = *inputSpectra[newestIndex];
-        fft.fft(fftWork.data(), current.re.data(), current.im.data());
+        fft.fft(fftWork.data(), currentSpectrum.re.data(), currentSpectrum.im.data());
+        inputSpectra.store(newestIndex, currentSpectrum.re.data(), currentSpectrum.im.data());
 
         if (fill == 0)
         {
-            // Partition i meets the block that began i blocks ago: ring slot newestIndex + i.
-            const size_t first = newestIndex + 1;
-            SumOfProducts(olderSum.re.data(), olderSum.im.data(), irRe.data() + 1, irIm.data() + 1,
-                          ringRe.data() + first, ringIm.data() + first, partitionCount - 1, spectrumLength);
+            // Partition i meets the block that began i blocks ago, in ring slot newestIndex + i.
+            ChunkedSpectra::sumOfProducts(irSpectra, 1, inputSpectra, (newestIndex + 1) % partitionCount,
+                                          partitionCount - 1, olderSum.re.data(), olderSum.im.data());
         }
-        AddProduct(blockSum.re.data(), blockSum.im.data(), olderSum.re.data(), olderSum.im.data(), irRe[0],
-                   irIm[0], current.re.data(), current.im.data(), spectrumLength);
+        AddProduct(blockSum.re.data(), blockSum.im.data(), olderSum.re.data(), olderSum.im.data(),
+                   firstPartition.re.data(), firstPartition.im.data(), currentSpectrum.re.data(),
+                   currentSpectrum.im.data(), spectrumLength);
         fft.ifft(fftWork.data(), blockSum.re.data(), blockSum.im.data());
         Sum(out + processed, fftWork.data() + fill, overlap.data() + fill, n);
 
@@ -142,10 +130,8 @@ void FFTFalter::reset()
 {
     inputSpectra.clear();
     irSpectra.clear();
-    irRe.clear();
-    irIm.clear();
-    ringRe.clear();
-    ringIm.clear();
+    firstPartition.resize(0);
+    currentSpectrum.resize(0);
     blockLength = 0;
     fftLength = 0;
     partitionCount = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/AudioFFT.h"
 #include "engine/Buffer.h"
+#include "engine/ChunkedSpectra.h"
 #include "engine/VectorKernels.h"
 
 #include <cstddef>
@@ -40,12 +41,15 @@ private:
     uint64_t fftLength = 0;
     uint64_t partitionCount = 0;
     uint64_t spectrumLength = 0;
-    // inputSpectra[(newestIndex + i) % P]: the input block that began i blocks before the current one.
-    std::vector<std::unique_ptr<SplitComplex>> inputSpectra;
-    std::vector<std::unique_ptr<SplitComplex>> irSpectra;
-    // The arrays of the spectra above as the kernels take them: irRe[i] is partition i; ringRe has
-    // 2P entries, ringRe[j] being input spectrum j mod P, so that the ring needs no wrap-around.
-    std::vector<const double*> irRe, irIm, ringRe, ringIm;
+    // Spectra of the P most recent input blocks, a ring: slot (newestIndex + i) mod P holds the block
+    // that began i blocks before the current one (i = 0: the current block as received so far).
+    ChunkedSpectra inputSpectra;
+    // Entry i: spectrum of response partition i (samples iB ... iB + B - 1, zero-padded to 2B).
+    ChunkedSpectra irSpectra;
+    // Partition 0's spectrum once more, as plain arrays for the per-call product.
+    SplitComplex firstPartition;
+    // The current block's spectrum as the transform writes it.
+    SplitComplex currentSpectrum;
     Buffer<double> fftWork;
     audiofft::OouraFFT<double> fft;
     // Partitions 1 ... P-1 times their input blocks, summed once per block.

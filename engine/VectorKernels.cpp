@@ -52,70 +52,42 @@ bool SSEEnabled()
 
 namespace
 {
-// Up to this many values the accumulators of eight values stay in registers while every pair is
-// visited; all pairs' spectra of such short transforms sit in the second-level cache. Longer
-// spectra are summed one pair at a time in blocks that keep the accumulator in the first level.
-constexpr size_t registerSumLimit = 2048;
-constexpr size_t streamingBlock = 1024;
-
 SIMD_INLINE void multiplyAdd(V4& re, V4& im, const V4& ar, const V4& ai, const V4& br, const V4& bi)
 {
     re += ar * br - ai * bi;
     im += ar * bi + ai * br;
 }
+
+// Eight bins of one chunk, accumulated in registers over a run of consecutive spectra.
+struct ChunkSum
+{
+    V4 r0{}, r1{}, i0{}, i1{};
+
+    SIMD_INLINE void add(const double* a, const double* b, size_t terms)
+    {
+        for (size_t j = 0; j < terms; ++j, a += 16, b += 16)
+        {
+            multiplyAdd(r0, i0, load(a), load(a + 8), load(b), load(b + 8));
+            multiplyAdd(r1, i1, load(a + 4), load(a + 12), load(b + 4), load(b + 12));
+        }
+    }
+};
 } // namespace
 
-SIMD_CLONES void SumOfProducts(double* __restrict re, double* __restrict im, const double* const* aRe,
-                               const double* const* aIm, const double* const* bRe, const double* const* bIm,
-                               size_t count, size_t len)
+SIMD_CLONES void SumOfChunkedProducts(double* re, double* im, const double* a, size_t aChunkStride,
+                                      const double* bFirstRun, const double* bSecondRun, size_t bChunkStride,
+                                      size_t firstRun, size_t secondRun, size_t chunks)
 {
-    const size_t padded = (len + 3) / 4 * 4;
-    if (padded <= registerSumLimit)
+    for (size_t c = 0; c < chunks; ++c)
     {
-        size_t k = 0;
-        for (; k + 8 <= padded; k += 8)
-        {
-            V4 r0{}, r1{}, i0{}, i1{};
-            for (size_t p = 0; p < count; ++p)
-            {
-                const double *ar = aRe[p] + k, *ai = aIm[p] + k, *br = bRe[p] + k, *bi = bIm[p] + k;
-                multiplyAdd(r0, i0, load(ar), load(ai), load(br), load(bi));
-                multiplyAdd(r1, i1, load(ar + 4), load(ai + 4), load(br + 4), load(bi + 4));
-            }
-            store(re + k, r0);
-            store(re + k + 4, r1);
-            store(im + k, i0);
-            store(im + k + 4, i1);
-        }
-        if (k < padded)
-        {
-            V4 r0{}, i0{};
-            for (size_t p = 0; p < count; ++p)
-                multiplyAdd(r0, i0, load(aRe[p] + k), load(aIm[p] + k), load(bRe[p] + k), load(bIm[p] + k));
-            store(re + k, r0);
-            store(im + k, i0);
-        }
-        return;
-    }
-    for (size_t start = 0; start < padded; start += streamingBlock)
-    {
-        const size_t end = std::min(padded, start + streamingBlock);
-        for (size_t k = start; k < end; k += 4)
-        {
-            store(re + k, V4{});
-            store(im + k, V4{});
-        }
-        for (size_t p = 0; p < count; ++p)
-        {
-            const double *ar = aRe[p], *ai = aIm[p], *br = bRe[p], *bi = bIm[p];
-            for (size_t k = start; k < end; k += 4)
-            {
-                V4 r = load(re + k), i = load(im + k);
-                multiplyAdd(r, i, load(ar + k), load(ai + k), load(br + k), load(bi + k));
-                store(re + k, r);
-                store(im + k, i);
-            }
-        }
+        const double* ac = a + c * aChunkStride;
+        ChunkSum sum;
+        sum.add(ac, bFirstRun + c * bChunkStride, firstRun);
+        sum.add(ac + 16 * firstRun, bSecondRun + c * bChunkStride, secondRun);
+        store(re + 8 * c, sum.r0);
+        store(re + 8 * c + 4, sum.r1);
+        store(im + 8 * c, sum.i0);
+        store(im + 8 * c + 4, sum.i1);
     }
 }
 

@@ -20,13 +20,17 @@ void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex& a, cons
 // There is one portable implementation of the kernels and no separate SSE path.
 bool SSEEnabled();
 
-// Kernels of the partitioned convolver over spectra held in Buffers: they work in groups of four
-// values and so read and write up to len rounded up to four, inside the Buffers' zero padding.
+// Kernels of the partitioned convolver. They work in groups of four values and so read and write
+// up to len rounded up to four: the arrays must be Buffers, whose zero padding allows it.
 
-// re + i im = sum over p < count of (aRe[p] + i aIm[p]) * (bRe[p] + i bIm[p]), element-wise; zero
-// for count 0. The products are added in the order of p.
-void SumOfProducts(double* re, double* im, const double* const* aRe, const double* const* aIm,
-                   const double* const* bRe, const double* const* bIm, size_t count, size_t len);
+// The partition sum over spectra in chunks of eight bins (see ChunkedSpectra): for each of `chunks`
+// chunks, re/im[8c ... 8c + 7] = sum over j < firstRun + secondRun of a_j * b_j, where a_j's chunk
+// c (eight real, then eight imaginary parts) lies at a + c * aChunkStride + 16 j, and b_j's at
+// bFirstRun + c * bChunkStride + 16 j for j < firstRun, then at bSecondRun + c * bChunkStride +
+// 16 (j - firstRun). The products are added in the order of j.
+void SumOfChunkedProducts(double* re, double* im, const double* a, size_t aChunkStride,
+                          const double* bFirstRun, const double* bSecondRun, size_t bChunkStride,
+                          size_t firstRun, size_t secondRun, size_t chunks);
 
 // re + i im = (baseRe + i baseIm) + (aRe + i aIm) * (bRe + i bIm), element-wise.
 void AddProduct(double* re, double* im, const double* baseRe, const double* baseIm, const double* aRe,

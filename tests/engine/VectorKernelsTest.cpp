@@ -1,9 +1,11 @@
 #include "engine/VectorKernels.h"
+#include "engine/ChunkedSpectra.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -140,56 +142,60 @@ TEST(Buffers, ResizeZeroFillsSwapExchangesCopyIsBounded)
 
 namespace
 {
-// The spectrum kernels against the plain per-pair multiply-accumulate, for both of their paths
-// (short spectra summed in registers, long ones streamed block by block).
-TEST(VectorKernels, SumOfProductsAndAddProduct)
+// The partition sum over chunked spectra against the plain multiply-accumulate, pair by pair:
+// short spectra (one partly used chunk), long ones, and a run of b that wraps around its end.
+TEST(VectorKernels, ChunkedSumOfProductsAndAddProduct)
 {
-    for (size_t len : {1u, 2u, 5u, 65u, 513u, 2049u, 8193u})
-        for (size_t count : {0u, 1u, 3u, 7u})
-        {
-            std::vector<std::unique_ptr<SplitComplex>> a, b;
-            std::vector<const double*> aRe, aIm, bRe, bIm;
-            for (size_t p = 0; p < count; ++p)
+    for (size_t bins : {1u, 2u, 4u, 8u, 64u, 1024u, 8192u})
+        for (size_t count : {1u, 2u, 5u})
+            for (size_t bFirst = 0; bFirst < count; ++bFirst)
             {
-                a.push_back(std::make_unique<SplitComplex>(len));
-                b.push_back(std::make_unique<SplitComplex>(len));
-                for (size_t i = 0; i < len; ++i)
+                const size_t aFirst = count > 1 ? 1 : 0;
+                const size_t terms = count - aFirst;
+                std::vector<std::unique_ptr<SplitComplex>> a, b;
+                fftfalter::ChunkedSpectra chunkedA, chunkedB;
+                chunkedA.resize(count, bins);
+                chunkedB.resize(count, bins);
+                for (size_t p = 0; p < count; ++p)
                 {
-                    a[p]->re[i] = std::sin(double(i + 3 * p));
-                    a[p]->im[i] = std::cos(double(2 * i + p));
-                    b[p]->re[i] = 0.5 - double(p);
-                    b[p]->im[i] = std::sin(0.1 * double(i * p));
+                    a.push_back(std::make_unique<SplitComplex>(bins + 1));
+                    b.push_back(std::make_unique<SplitComplex>(bins + 1));
+                    for (size_t i = 0; i <= bins; ++i)
+                    {
+                        const bool real = i == 0 || i == bins;
+                        a[p]->re[i] = std::sin(double(i + 3 * p));
+                        a[p]->im[i] = real ? 0.0 : std::cos(double(2 * i + p));
+                        b[p]->re[i] = 0.5 - double(p) + 0.01 * double(i);
+                        b[p]->im[i] = real ? 0.0 : std::sin(0.1 * double(i * p + 1));
+                    }
+                    chunkedA.store(p, a[p]->re.data(), a[p]->im.data());
+                    chunkedB.store(p, b[p]->re.data(), b[p]->im.data());
                 }
-                aRe.push_back(a[p]->re.data());
-                aIm.push_back(a[p]->im.data());
-                bRe.push_back(b[p]->re.data());
-                bIm.push_back(b[p]->im.data());
+                SplitComplex expected(bins + 1), sum(bins + 1);
+                for (size_t i = 0; i <= bins; ++i)
+                    sum.re[i] = sum.im[i] = 1234.0; // overwritten, not accumulated
+                for (size_t j = 0; j < terms; ++j)
+                    fftfalter::ComplexMultiplyAccumulate(expected, *a[aFirst + j], *b[(bFirst + j) % count]);
+                fftfalter::ChunkedSpectra::sumOfProducts(chunkedA, aFirst, chunkedB, bFirst, terms,
+                                                         sum.re.data(), sum.im.data());
+                const std::string where = "bins " + std::to_string(bins) + ", count " +
+                                          std::to_string(count) + ", b from " + std::to_string(bFirst);
+                for (size_t i = 0; i <= bins; ++i)
+                {
+                    ASSERT_NEAR(sum.re[i], expected.re[i], 1e-13) << where << ", bin " << i;
+                    ASSERT_NEAR(sum.im[i], expected.im[i], 1e-13) << where << ", bin " << i;
+                }
+
+                SplitComplex added(bins + 1);
+                fftfalter::AddProduct(added.re.data(), added.im.data(), sum.re.data(), sum.im.data(),
+                                      a[0]->re.data(), a[0]->im.data(), b[0]->re.data(), b[0]->im.data(),
+                                      bins + 1);
+                fftfalter::ComplexMultiplyAccumulate(sum, *a[0], *b[0]);
+                for (size_t i = 0; i <= bins; ++i)
+                {
+                    ASSERT_NEAR(added.re[i], sum.re[i], 1e-13) << "AddProduct, " << where << ", bin " << i;
+                    ASSERT_NEAR(added.im[i], sum.im[i], 1e-13) << "AddProduct, " << where << ", bin " << i;
+                }
             }
-            SplitComplex expected(len), sum(len);
-            for (size_t i = 0; i < len; ++i)
-                sum.re[i] = sum.im[i] = 1234.0; // overwritten, not accumulated
-            for (size_t p = 0; p < count; ++p)
-                fftfalter::ComplexMultiplyAccumulate(expected, *a[p], *b[p]);
-            fftfalter::SumOfProducts(sum.re.data(), sum.im.data(), aRe.data(), aIm.data(), bRe.data(),
-                                     bIm.data(), count, len);
-            for (size_t i = 0; i < len; ++i)
-            {
-                ASSERT_NEAR(sum.re[i], expected.re[i], 1e-13)
-                    << "len " << len << ", count " << count << ", i " << i;
-                ASSERT_NEAR(sum.im[i], expected.im[i], 1e-13)
-                    << "len " << len << ", count " << count << ", i " << i;
-            }
-            if (count == 0)
-                continue;
-            SplitComplex added(len);
-            fftfalter::AddProduct(added.re.data(), added.im.data(), sum.re.data(), sum.im.data(), aRe[0],
-                                  aIm[0], bRe[0], bIm[0], len);
-            fftfalter::ComplexMultiplyAccumulate(sum, *a[0], *b[0]);
-            for (size_t i = 0; i < len; ++i)
-            {
-                ASSERT_NEAR(added.re[i], sum.re[i], 1e-13) << "AddProduct, len " << len << ", i " << i;
-                ASSERT_NEAR(added.im[i], sum.im[i], 1e-13) << "AddProduct, len " << len << ", i " << i;
-            }
-        }
 }
 } // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/Buffer.h"
+
+#include <cstddef>
+
+namespace fftfalter
+{
+
+// A set of spectra of one length, laid out for summing products over many of them: the bins below
+// Nyquist are cut into chunks of eight, chunk c of every spectrum lies together (spectrum after
+// spectrum, each as eight real then eight imaginary parts), and the real Nyquist values have an
+// array of their own. A sum over spectra then reads both operands strictly in order.
+class ChunkedSpectra
+{
+public:
+    static constexpr size_t chunkBins = 8;
+
+    // `count` spectra of bins + 1 values (bins = n/2 of an FFT of length n), all zero.
+    void resize(size_t count, size_t bins);
+    void clear();
+
+    // Stores spectrum `index` from separate real and imaginary arrays of bins + 1 values.
+    void store(size_t index, const double* re, const double* im);
+
+    size_t size() const { return count; }
+    size_t getChunkCount() const { return chunks; }
+
+    // re + i im (bins + 1 values) = sum over j < terms of a[aFirst + j] * b[(bFirst + j) mod b.size()].
+    static void sumOfProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b, size_t bFirst,
+                              size_t terms, double* re, double* im);
+
+private:
+    double* chunkStart(size_t chunk, size_t index)
+    {
+        return values.data() + (chunk * count + index) * 2 * chunkBins;
+    }
+
+    size_t count = 0;
+    size_t bins = 0;
+    size_t chunks = 0;
+    Buffer<double> values;
+    Buffer<double> nyquist;
+};
+
+} // namespace fftfalter
