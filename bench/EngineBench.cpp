@@ -147,7 +147,9 @@ Result measure(const std::string& key, const HostBlocks& host, const TrueStereoR
             result.megabytes = residentMegabytes() - baseMemory;
         }
     }
-    const auto fractions = times.fractionsOfBlock(host.calls, response.sampleRate);
+    // A jittery host cuts its period (its largest block) into calls; the period is the deadline.
+    const auto fractions =
+        times.fractionsOfBlock(host.calls, response.sampleRate, host.fixed ? 0 : host.maxBlock);
     result.worstCall = maxOf(fractions);
     result.p999Call = quantile(fractions, 0.999);
     return result;
@@ -180,7 +182,8 @@ int runEngineComparison(const Options& o)
     std::printf(
         "Unpaced runs; %d runs per contender and workload. CPU: the least over the runs of process CPU\n"
         "time (all threads) per second of audio. Calls: per call the least over the runs, as a fraction of\n"
-        "the call's own audio duration; then the maximum and the 99.9th percentile over the calls.\n"
+        "the call's own audio duration (for the jittery host: of its period, 1024 samples); then the\n"
+        "maximum and the 99.9th percentile over the calls.\n"
         "Memory: growth of the resident set from before init to after the first run. Error: against a\n"
         "long double direct convolution at 96 positions, relative to the largest exact output value.\n",
         o.runs);

@@ -33,7 +33,8 @@ double residentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-std::vector<double> CallTimes::fractionsOfBlock(const std::vector<size_t>& calls, double sampleRate) const
+std::vector<double> CallTimes::fractionsOfBlock(const std::vector<size_t>& calls, double sampleRate,
+                                                size_t period) const
 {
     std::vector<double> fractions(calls.size());
     for (size_t i = 0; i < calls.size(); ++i)
@@ -41,7 +42,7 @@ std::vector<double> CallTimes::fractionsOfBlock(const std::vector<size_t>& calls
         double best = INFINITY;
         for (const auto& run : durations)
             best = std::min(best, run[i]);
-        fractions[i] = best / (double(calls[i]) / sampleRate);
+        fractions[i] = best / (double(period != 0 ? period : calls[i]) / sampleRate);
     }
     return fractions;
 }

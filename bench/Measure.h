@@ -18,8 +18,10 @@ class CallTimes
 public:
     CallTimes(size_t calls, size_t runs) : durations(runs, std::vector<double>(calls, 0.0)) {}
     void set(size_t run, size_t call, double seconds) { durations[run][call] = seconds; }
-    // Fractions of each call's own duration (calls[i] samples at sampleRate).
-    std::vector<double> fractionsOfBlock(const std::vector<size_t>& calls, double sampleRate) const;
+    // Each call's time as a fraction of the audio it stands for: its own calls[i] samples, or, when
+    // `period` is not 0, a fixed period of that many samples.
+    std::vector<double> fractionsOfBlock(const std::vector<size_t>& calls, double sampleRate,
+                                         size_t period) const;
 
 private:
     std::vector<std::vector<double>> durations;
