@@ -30,7 +30,7 @@ struct Options
     std::vector<std::string> contenders{"corvalune", "juce", "zita", "fftw"};
     int juceHead = 4096;
     bool fft = false;
-    int fftRounds = 7;
+    int fftRounds = 200;
 };
 
 std::vector<std::string> splitList(const std::string& text)

@@ -9,31 +9,39 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace bench
 {
 namespace
 {
-// Seconds per call: the best of `rounds` batches, each long enough to dwarf the clock.
-template <typename Transform> double secondsPerCall(Transform&& transform, int rounds)
+// Seconds per call of two transforms measured in alternation: the best of `rounds` short batches
+// each, so that both meet the same machine and a batch that was interrupted does not count.
+template <typename First, typename Second>
+std::pair<double, double> bestSecondsPerCall(First&& first, Second&& second, int rounds)
 {
-    double best = INFINITY;
-    for (int r = 0; r < rounds; ++r)
+    auto batch = [](auto& transform)
     {
         size_t calls = 0;
         const double start = wallSeconds();
         double elapsed = 0;
         do
         {
-            for (int i = 0; i < 32; ++i)
+            for (int i = 0; i < 8; ++i)
                 transform();
-            calls += 32;
+            calls += 8;
             elapsed = wallSeconds() - start;
-        } while (elapsed < 0.01);
-        best = std::min(best, elapsed / double(calls));
+        } while (elapsed < 0.0005);
+        return elapsed / double(calls);
+    };
+    double bestFirst = INFINITY, bestSecond = INFINITY;
+    for (int r = 0; r < rounds; ++r)
+    {
+        bestFirst = std::min(bestFirst, batch(first));
+        bestSecond = std::min(bestSecond, batch(second));
     }
-    return best;
+    return {bestFirst, bestSecond};
 }
 } // namespace
 
@@ -58,12 +66,11 @@ double runFftComparison(int rounds)
         ours.fft(x.data(), re.data(), im.data());
         fftw_execute(forward);
 
-        const double oursForward = secondsPerCall([&] { ours.fft(x.data(), re.data(), im.data()); }, rounds);
-        const double fftwForward = secondsPerCall([&] { fftw_execute(forward); }, rounds);
-        const double oursInverse = secondsPerCall([&] { ours.ifft(y.data(), re.data(), im.data()); }, rounds);
-        // c2r destroys its input; the spectrum is refreshed outside the timing only once, which
-        // does not change the work done.
-        const double fftwInverse = secondsPerCall([&] { fftw_execute(inverse); }, rounds);
+        const auto [oursForward, fftwForward] = bestSecondsPerCall(
+            [&] { ours.fft(x.data(), re.data(), im.data()); }, [&] { fftw_execute(forward); }, rounds);
+        // c2r destroys its input: it transforms whatever the previous call left, the same work.
+        const auto [oursInverse, fftwInverse] = bestSecondsPerCall(
+            [&] { ours.ifft(y.data(), re.data(), im.data()); }, [&] { fftw_execute(inverse); }, rounds);
         const double forwardRatio = oursForward / fftwForward, inverseRatio = oursInverse / fftwInverse;
         worst = std::max({worst, forwardRatio, inverseRatio});
         std::printf("| %zu | %.3f | %.3f | %.2f | %.3f | %.3f | %.2f |\n", n, oursForward * 1e6,

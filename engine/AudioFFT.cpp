@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace audiofft
@@ -143,35 +144,61 @@ struct Layout
     }
 };
 
-// Runs the plan's stages on `batch` interleaved transforms whose input rows lie `srcStride` apart,
-// alternating between `a` and `b`. Returns where the result is (natural order, rows `batch` apart).
-SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, ConstSplit src,
-                                   size_t srcStride, Split a, Split b, size_t batch)
+// Runs the plan's stages on `batch` interleaved transforms, alternating between `a` and `b`. The
+// first stage reads `source` (rows `sourceStride` apart); with `keepLast` the last stage is left to
+// the caller, who writes its result where it is finally needed. Returns where the data is.
+template <typename Source>
+SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, const Source& source,
+                                   size_t sourceStride, Split a, Split b, size_t batch, bool keepLast = false)
 {
-    ConstSplit in = src;
-    size_t inStride = srcStride;
+    const size_t stages = plan.radix4Stages + (plan.finalRadix2 ? 1 : 0) - (keepLast ? 1 : 0);
+    // With no stage at all (a single complex value) the source is the result.
+    ConstSplit in = ConstSplit(a);
+    if constexpr (std::is_same_v<Source, SplitSource>)
+        in = source.x;
     Split out = a, spare = b;
     size_t stride = batch;
-    for (size_t stage = 0, quarter = plan.length / 4; stage < plan.radix4Stages; ++stage, quarter /= 4)
+    size_t quarter = plan.length / 4;
+    for (size_t stage = 0; stage < std::min(stages, plan.radix4Stages); ++stage, quarter /= 4)
     {
-        if (stride == 1 && quarter >= 4)
-            radix4Contiguous(in, out, quarter, tw);
-        else if (stride == 1)
-            radix4Scalar(in, out, quarter, tw);
+        if (stage == 0 && stride == 1 && quarter >= 4)
+            radix4Contiguous(source, out, quarter, tw);
+        else if (stage == 0 && stride == 1)
+        {
+            // The tiny transforms (4 or 8 values), which are always deinterleaved first.
+            if constexpr (std::is_same_v<Source, SplitSource>)
+                radix4Scalar(source.x, out, quarter, tw);
+        }
+        else if (stage == 0)
+            radix4Strided(source, SplitSink{out}, stride, sourceStride, quarter, tw);
         else
-            radix4Strided(in, out, stride, inStride, quarter, tw);
+            radix4Strided(SplitSource{in}, SplitSink{out}, stride, stride, quarter, tw);
         tw += twiddleRowsPerRadix4Stage * quarter;
         stride *= 4;
         in = out;
-        inStride = stride;
         std::swap(out, spare);
     }
-    if (plan.finalRadix2)
+    if (stages > plan.radix4Stages)
     {
-        radix2(in, out, stride, inStride);
+        if (stride >= 4)
+            radix2(in, SplitSink{out}, stride, stride);
+        else if constexpr (std::is_same_v<Source, SplitSource>)
+            radix2Scalar(in, out, stride, stride);
         in = out;
     }
     return in;
+}
+
+// The last stage of an inverse transform, written straight into the signal (see keepLast).
+SIMD_INLINE void lastStageIntoSignal(const StockhamPlan& plan, const double* tw, ConstSplit in, size_t batch,
+                                     const SwappedInterleavedSink& signal)
+{
+    const size_t stride = batch * plan.length / (plan.finalRadix2 ? 2 : 4);
+    if (plan.finalRadix2)
+        radix2(in, signal, stride, stride);
+    else
+        radix4Strided(SplitSource{in}, signal, stride, stride, 1,
+                      tw + plan.twiddleCount() - twiddleRowsPerRadix4Stage);
 }
 
 // A 4 x 4 corner of an 8 x 8 block of step 1's output (rows k2, columns j1), multiplied by its
@@ -194,17 +221,19 @@ SIMD_INLINE void twiddleTransposeCorner(ConstSplit f, const double* wr, const do
     }
 }
 
-SIMD_INLINE void blockedTransform(const Layout& layout, const double* tw, ConstSplit z, Split matrix,
-                                  Split blockA, Split blockB, Split out)
+// Step 1 of the blocked transform: transforms down the columns, eight at a time, from `z` (a
+// split array, or the signal itself), then twiddled and transposed into `matrix`.
+template <typename Source>
+SIMD_INLINE void blockedColumns(const Layout& layout, const double* tw, const Source& z, Split matrix,
+                                Split blockA, Split blockB)
 {
     const size_t rows = layout.rows, columns = layout.columns;
     const double* stepRe = tw + layout.stepTwiddles;
     const double* stepIm = stepRe + layout.m;
     for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
     {
-        const ConstSplit f =
-            runStockham(layout.rowPlan, tw + layout.rowTwiddles, ConstSplit(z.re + c0, z.im + c0), columns,
-                        blockA, blockB, blockWidth);
+        const ConstSplit f = runStockham(layout.rowPlan, tw + layout.rowTwiddles, z.shifted(c0), columns,
+                                         blockA, blockB, blockWidth);
         const double* wr = stepRe + c0 * rows;
         const double* wi = stepIm + c0 * rows;
         for (size_t k0 = 0; k0 < rows; k0 += blockWidth)
@@ -217,48 +246,67 @@ SIMD_INLINE void blockedTransform(const Layout& layout, const double* tw, ConstS
                                            Split{matrix.re + at, matrix.im + at});
                 }
     }
+}
+
+// Step 2: transforms along the rows of `matrix`, eight rows at a time; the result goes to `out`
+// in natural order.
+template <typename Sink>
+SIMD_INLINE void blockedRows(const Layout& layout, const double* tw, Split matrix, Split blockA, Split blockB,
+                             const Sink& out)
+{
+    const size_t rows = layout.rows, columns = layout.columns;
     for (size_t k0 = 0; k0 < rows; k0 += blockWidth)
     {
         const size_t at = k0 * columns;
-        const ConstSplit f =
-            runStockham(layout.columnPlan, tw + layout.columnTwiddles,
-                        ConstSplit(matrix.re + at, matrix.im + at), blockWidth, blockA, blockB, blockWidth);
+        const ConstSplit f = runStockham(layout.columnPlan, tw + layout.columnTwiddles,
+                                         SplitSource{ConstSplit(matrix.re + at, matrix.im + at)}, blockWidth,
+                                         blockA, blockB, blockWidth);
         for (size_t k1 = 0; k1 < columns; ++k1)
             for (size_t b = 0; b < blockWidth; b += 4)
-            {
-                store(out.re + k0 + rows * k1 + b, load(f.re + blockWidth * k1 + b));
-                store(out.im + k0 + rows * k1 + b, load(f.im + blockWidth * k1 + b));
-            }
+                out.put(k0 + rows * k1 + b, load(f.re + blockWidth * k1 + b),
+                        load(f.im + blockWidth * k1 + b));
     }
 }
 
-// The complex transform of the m values in `work`, using `spare` and `block` as scratch. With
-// `swapParts` real and imaginary roles are exchanged, which makes it the unscaled inverse.
-// Returns where the result is, in the roles of the caller.
-SIMD_INLINE ConstSplit complexTransform(const Layout& layout, const double* tw, double* work, double* spare,
-                                        double* block, bool swapParts)
+struct Scratch
 {
-    const size_t m = layout.m;
-    auto split = [swapParts](double* first, double* second) {
-        return swapParts ? Split{second, first} : Split{first, second};
-    };
-    const Split z = split(work, work + m);
-    const Split other = split(spare, spare + m);
-    if (!layout.blocked)
-        return runStockham(layout.direct, tw, z, 1, other, z, 1);
-    const size_t blockLength = blockWidth * std::max(layout.rows, layout.columns);
-    blockedTransform(layout, tw, z, other, Split{block, block + blockLength},
-                     Split{block + 2 * blockLength, block + 3 * blockLength}, z);
-    return z;
-}
+    Split a, b, blockA, blockB;
+
+    // With `swapParts` real and imaginary roles are exchanged: the inverse transform.
+    Scratch(const Layout& layout, double* work, double* spare, double* block, bool swapParts)
+    {
+        const size_t m = layout.m;
+        auto split = [swapParts](double* first, double* second) {
+            return swapParts ? Split{second, first} : Split{first, second};
+        };
+        a = split(work, work + m);
+        b = split(spare, spare + m);
+        const size_t blockLength = blockWidth * std::max(layout.rows, layout.columns);
+        blockA = Split{block, block + blockLength};
+        blockB = Split{block + 2 * blockLength, block + 3 * blockLength};
+    }
+};
 
 SIMD_CLONES void forwardTransform(size_t n, const double* data, double* re, double* im, double* work,
                                   double* spare, double* block, const double* tw)
 {
     const Layout layout(n);
     const size_t m = layout.m;
-    passes::deinterleave(data, work, work + m, m);
-    const ConstSplit z = complexTransform(layout, tw, work, spare, block, false);
+    const Scratch s(layout, work, spare, block, false);
+    ConstSplit z = ConstSplit(s.a);
+    // The first stage reads the signal's sample pairs directly where it is vectorised.
+    if (layout.blocked)
+    {
+        blockedColumns(layout, tw, InterleavedSource{data}, s.b, s.blockA, s.blockB);
+        blockedRows(layout, tw, s.b, s.blockA, s.blockB, SplitSink{s.a});
+    }
+    else if (m >= 16)
+        z = runStockham(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1);
+    else
+    {
+        passes::deinterleave(data, s.a.re, s.a.im, m);
+        z = runStockham(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1);
+    }
     const double* separation = tw + layout.separationTwiddles;
     passes::separateSpectrum(z.re, z.im, re, im, m, separation, separation + m / 2);
 }
@@ -270,8 +318,25 @@ SIMD_CLONES void inverseTransform(size_t n, double* data, const double* re, cons
     const size_t m = layout.m;
     const double* separation = tw + layout.separationTwiddles;
     passes::combineSpectrum(re, im, work, work + m, m, separation, separation + m / 2);
-    const ConstSplit z = complexTransform(layout, tw, work, spare, block, true);
-    passes::interleave(z.im, z.re, data, m);
+    const Scratch s(layout, work, spare, block, true);
+    const SwappedInterleavedSink signal{data};
+    // The last stage writes the signal's sample pairs directly where it is vectorised.
+    if (layout.blocked)
+    {
+        blockedColumns(layout, tw, SplitSource{ConstSplit(s.a)}, s.b, s.blockA, s.blockB);
+        blockedRows(layout, tw, s.b, s.blockA, s.blockB, signal);
+    }
+    else if (m >= 8)
+    {
+        const ConstSplit z =
+            runStockham(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1, true);
+        lastStageIntoSignal(layout.direct, tw, z, 1, signal);
+    }
+    else
+    {
+        const ConstSplit z = runStockham(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1);
+        passes::interleave(z.im, z.re, data, m);
+    }
 }
 
 template <typename Vector> void release(Vector& v)

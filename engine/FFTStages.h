@@ -34,6 +34,53 @@ struct ConstSplit
     ConstSplit(const Split& s) : re(s.re), im(s.im) {}
 };
 
+// Where a stage reads its input: split arrays, or (the first stage of a forward transform) the real
+// signal itself, whose sample pairs are the complex values.
+struct SplitSource
+{
+    ConstSplit x;
+    SIMD_INLINE void get(size_t i, V4& re, V4& im) const
+    {
+        re = load(x.re + i);
+        im = load(x.im + i);
+    }
+    SplitSource shifted(size_t i) const { return {ConstSplit(x.re + i, x.im + i)}; }
+};
+
+struct InterleavedSource
+{
+    const double* data;
+    SIMD_INLINE void get(size_t i, V4& re, V4& im) const
+    {
+        const V4 a = load(data + 2 * i), b = load(data + 2 * i + 4);
+        re = simd::evenLanes(a, b);
+        im = simd::oddLanes(a, b);
+    }
+    InterleavedSource shifted(size_t i) const { return {data + 2 * i}; }
+};
+
+// Where a stage writes: split arrays, or (the last stage of an inverse transform) the real signal.
+// The inverse runs with real and imaginary roles exchanged, so its imaginary part is the even sample.
+struct SplitSink
+{
+    Split y;
+    SIMD_INLINE void put(size_t i, const V4& re, const V4& im) const
+    {
+        store(y.re + i, re);
+        store(y.im + i, im);
+    }
+};
+
+struct SwappedInterleavedSink
+{
+    double* data;
+    SIMD_INLINE void put(size_t i, const V4& re, const V4& im) const
+    {
+        store(data + 2 * i, simd::lowHalves(simd::interleaveLow(im, re), simd::interleaveHigh(im, re)));
+        store(data + 2 * i + 4, simd::highHalves(simd::interleaveLow(im, re), simd::interleaveHigh(im, re)));
+    }
+};
+
 // Twiddle rows of a radix-4 stage: w^p, w^2p, w^3p, each as `quarter` real parts then imaginary parts.
 inline constexpr size_t twiddleRowsPerRadix4Stage = 6;
 
@@ -80,50 +127,52 @@ SIMD_INLINE void transpose(V4& r0, V4& r1, V4& r2, V4& r3)
 
 // A radix-4 stage whose input rows are `inStride` apart (the first stage of a block may read its
 // rows straight from a larger array); `stride` is a multiple of 4.
-SIMD_INLINE void radix4Strided(ConstSplit x, Split y, size_t stride, size_t inStride, size_t quarter,
+template <typename Source, typename Sink>
+SIMD_INLINE void radix4Strided(const Source& x, const Sink& y, size_t stride, size_t inStride, size_t quarter,
                                const double* tw)
 {
     const size_t step = inStride * quarter;
     for (size_t p = 0; p < quarter; ++p)
     {
-        const double* inR = x.re + inStride * p;
-        const double* inI = x.im + inStride * p;
-        double* outR = y.re + 4 * stride * p;
-        double* outI = y.im + 4 * stride * p;
+        const size_t in = inStride * p;
+        const size_t out = 4 * stride * p;
         const V4 w1r = broadcast(tw[p]), w1i = broadcast(tw[quarter + p]);
         const V4 w2r = broadcast(tw[2 * quarter + p]), w2i = broadcast(tw[3 * quarter + p]);
         const V4 w3r = broadcast(tw[4 * quarter + p]), w3i = broadcast(tw[5 * quarter + p]);
         for (size_t q = 0; q < stride; q += 4)
         {
-            Butterfly4 b(load(inR + q), load(inI + q), load(inR + q + step), load(inI + q + step),
-                         load(inR + q + 2 * step), load(inI + q + 2 * step), load(inR + q + 3 * step),
-                         load(inI + q + 3 * step));
+            V4 a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i;
+            x.get(in + q, a0r, a0i);
+            x.get(in + q + step, a1r, a1i);
+            x.get(in + q + 2 * step, a2r, a2i);
+            x.get(in + q + 3 * step, a3r, a3i);
+            Butterfly4 b(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i);
             if (p != 0)
             {
                 multiply(b.y1r, b.y1i, w1r, w1i);
                 multiply(b.y2r, b.y2i, w2r, w2i);
                 multiply(b.y3r, b.y3i, w3r, w3i);
             }
-            store(outR + q, b.y0r);
-            store(outI + q, b.y0i);
-            store(outR + stride + q, b.y1r);
-            store(outI + stride + q, b.y1i);
-            store(outR + 2 * stride + q, b.y2r);
-            store(outI + 2 * stride + q, b.y2i);
-            store(outR + 3 * stride + q, b.y3r);
-            store(outI + 3 * stride + q, b.y3i);
+            y.put(out + q, b.y0r, b.y0i);
+            y.put(out + stride + q, b.y1r, b.y1i);
+            y.put(out + 2 * stride + q, b.y2r, b.y2i);
+            y.put(out + 3 * stride + q, b.y3r, b.y3i);
         }
     }
 }
 
 // The stride-1 stage, vectorised over p; quarter is a multiple of 4.
-SIMD_INLINE void radix4Contiguous(ConstSplit x, Split y, size_t quarter, const double* tw)
+template <typename Source>
+SIMD_INLINE void radix4Contiguous(const Source& x, Split y, size_t quarter, const double* tw)
 {
     for (size_t p = 0; p < quarter; p += 4)
     {
-        Butterfly4 b(load(x.re + p), load(x.im + p), load(x.re + p + quarter), load(x.im + p + quarter),
-                     load(x.re + p + 2 * quarter), load(x.im + p + 2 * quarter), load(x.re + p + 3 * quarter),
-                     load(x.im + p + 3 * quarter));
+        V4 a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i;
+        x.get(p, a0r, a0i);
+        x.get(p + quarter, a1r, a1i);
+        x.get(p + 2 * quarter, a2r, a2i);
+        x.get(p + 3 * quarter, a3r, a3i);
+        Butterfly4 b(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i);
         multiply(b.y1r, b.y1i, load(tw + p), load(tw + quarter + p));
         multiply(b.y2r, b.y2i, load(tw + 2 * quarter + p), load(tw + 3 * quarter + p));
         multiply(b.y3r, b.y3i, load(tw + 4 * quarter + p), load(tw + 5 * quarter + p));
@@ -178,19 +227,21 @@ inline void radix4Scalar(ConstSplit x, Split y, size_t quarter, const double* tw
 }
 
 // A last radix-2 stage: sub-transforms of length 2, `half` of them, input rows `inStride` apart.
-SIMD_INLINE void radix2(ConstSplit x, Split y, size_t half, size_t inStride)
+template <typename Sink> SIMD_INLINE void radix2(ConstSplit x, const Sink& y, size_t half, size_t inStride)
 {
-    size_t q = 0;
-    for (; q + 4 <= half; q += 4)
+    for (size_t q = 0; q < half; q += 4)
     {
         const V4 ar = load(x.re + q), ai = load(x.im + q);
         const V4 br = load(x.re + q + inStride), bi = load(x.im + q + inStride);
-        store(y.re + q, ar + br);
-        store(y.im + q, ai + bi);
-        store(y.re + q + half, ar - br);
-        store(y.im + q + half, ai - bi);
+        y.put(q, ar + br, ai + bi);
+        y.put(q + half, ar - br, ai - bi);
     }
-    for (; q < half; ++q)
+}
+
+// The same for the tiny transforms (half < 4).
+inline void radix2Scalar(ConstSplit x, Split y, size_t half, size_t inStride)
+{
+    for (size_t q = 0; q < half; ++q)
     {
         const double ar = x.re[q], ai = x.im[q], br = x.re[q + inStride], bi = x.im[q + inStride];
         y.re[q] = ar + br;
