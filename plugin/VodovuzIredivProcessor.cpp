@@ -2,6 +2,7 @@
 
 #include "plugin/DryWetLaw.h"
 #include "plugin/ParameterIds.h"
+#include "preparation/IRCalculation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,12 @@
 namespace
 {
 constexpr int parameterVersion = 1;
+
+// An offline render waits this long at most for a pending preparation.
+constexpr int offlinePreparationTimeoutMs = 120000;
+
+// How long the agents may take to fade out when the processor goes.
+constexpr int fadeOutWaitMs = 100;
 
 // Strict: a value that is not entirely a finite number is ignored, not read as 0.
 bool parseFiniteNumber(const juce::String& text, double& value)
@@ -39,12 +46,61 @@ VodovuzIredivAudioProcessor::VodovuzIredivAudioProcessor()
 {
     createParameters();
     updatePreEQ();
+
+    for (size_t input = 0; input < 2; ++input)
+        for (size_t output = 0; output < 2; ++output)
+            agents.add(new IRWorker<double>(input, output));
+
+    // The thread idles until the first request; starting it here keeps thread
+    // creation off whatever thread first changes a parameter.
+    preparation = std::make_unique<IRCalculation>(*this);
+    preparation->startThread();
 }
 
 VodovuzIredivAudioProcessor::~VodovuzIredivAudioProcessor()
 {
     for (auto* parameter : getParameters())
         parameter->removeListener(this);
+
+    // The preparation writes into the agents, so it goes first.
+    preparation.reset();
+
+    // Fade all agents out together, then empty them without waiting again.
+    for (auto* agent : agents)
+        agent->beginFadeOut();
+    for (int waited = 0; waited < fadeOutWaitMs; ++waited)
+    {
+        if (std::all_of(agents.begin(), agents.end(), [](auto* agent) { return agent->isSilent(); }))
+            break;
+        juce::Thread::sleep(1);
+    }
+    for (auto* agent : agents)
+        agent->clear(0);
+    agents.clear(true);
+}
+
+double VodovuzIredivAudioProcessor::getTailLengthSeconds() const
+{
+    return installedTailSeconds.load();
+}
+
+void VodovuzIredivAudioProcessor::setInstalledResponseLength(size_t samples, double rate)
+{
+    installedTailSeconds = rate > 0.0 ? static_cast<double>(samples) / rate : 0.0;
+}
+
+IRWorker<double>* const* VodovuzIredivAudioProcessor::getAgents(int& count) const
+{
+    count = agents.size();
+    return agents.begin();
+}
+
+IRWorker<double>* VodovuzIredivAudioProcessor::getAgent(size_t inputIndex, size_t outputIndex) const
+{
+    for (auto* agent : agents)
+        if (agent->getInputIndex() == inputIndex && agent->getOutputIndex() == outputIndex)
+            return agent;
+    return nullptr;
 }
 
 void VodovuzIredivAudioProcessor::createParameters()
@@ -197,10 +253,20 @@ int VodovuzIredivAudioProcessor::currentPreset() const noexcept
     return juce::jlimit(0, FeedFilters::numPresets - 1, preEQParam->get());
 }
 
-void VodovuzIredivAudioProcessor::updateFalters(bool)
+void VodovuzIredivAudioProcessor::updateFalters(bool quickResampling)
 {
-    // The convolution agents and their preparation arrive with the engine;
-    // until then the wet path stays silent.
+    // Never waits: the request supersedes a pass in progress at its next stop
+    // test, so automation on the audio thread cannot stall a block.
+    if (preparation != nullptr)
+        preparation->requestPass(quickResampling);
+}
+
+void VodovuzIredivAudioProcessor::waitForPreparationIfOffline()
+{
+    // A bounce must not start dry or differ from run to run: offline, a block
+    // waits for the convolvers a pending preparation will install.
+    if (isNonRealtime() && preparation != nullptr)
+        preparation->waitUntilIdle(offlinePreparationTimeoutMs);
 }
 
 std::uint64_t VodovuzIredivAudioProcessor::getFalterHeadBlockSize() const
@@ -225,6 +291,7 @@ void VodovuzIredivAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer,
     const int numChannels = std::min(buffer.getNumChannels(), 2);
     if (preparedBlockSize == 0 || numIns < 1 || numIns > 2 || numOuts != numIns || numChannels < numIns)
         return;
+    waitForPreparationIfOffline();
 
     // Convert and process in pieces of the prepared size: nothing is allocated
     // here, and an over-long block cannot overrun the buffers.
@@ -311,9 +378,25 @@ void VodovuzIredivAudioProcessor::applyInputGain(double* const* channels, int nu
     }
 }
 
-void VodovuzIredivAudioProcessor::renderWetPath(double* const*, int, int, int) noexcept
+void VodovuzIredivAudioProcessor::renderWetPath(double* const* feeds, int numIns, int numOuts, int n) noexcept
 {
     wetBuffer.clear();
+    if (numIns <= 0 || numOuts <= 0)
+        return;
+
+    // wet left = (0,0) on the left feed + (1,0) on the right feed,
+    // wet right = (0,1) on the left feed + (1,1) on the right feed.
+    for (size_t input = 0; input < 2; ++input)
+        for (size_t output = 0; output < 2; ++output)
+        {
+            auto* agent = getAgent(input, output);
+            if (agent == nullptr || !agent->hasLiveFalter())
+                continue;
+            if ((output == 1 && numOuts == 1) || (input == 1 && numIns == 1))
+                continue;
+            agent->process(feeds[input], agentOutput.data(), static_cast<size_t>(n));
+            wetBuffer.addFrom(static_cast<int>(output), 0, agentOutput.data(), n);
+        }
 }
 
 void VodovuzIredivAudioProcessor::mixAndMeter(double* const* outputs, int numOuts, int n) noexcept

@@ -4,10 +4,14 @@
 
 #include "plugin/FeedFilters.h"
 #include "plugin/GainRamp.h"
+#include "plugin/IRWorker.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class IRCalculation;
 
 // The processor the host talks to: identity, parameters, saved state and the
 // real-time audio path around the true-stereo convolution matrix.
@@ -24,7 +28,7 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    double getTailLengthSeconds() const override;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram(int) override {}
@@ -57,6 +61,17 @@ public:
     double getMaxOutput_dB() const { return maxOutputDb.load(std::memory_order_relaxed); }
     double getSampleRate() const noexcept { return static_cast<double>(sampleRate); }
 
+    // The four agents of the matrix, in the order (0,0), (0,1), (1,0), (1,1).
+    IRWorker<double>* const* getAgents(int& count) const;
+    int getAgentCount() const { return agents.size(); }
+    IRWorker<double>* getAgent(size_t inputIndex, size_t outputIndex) const;
+
+    // Called by the preparation thread after a hand-over: the length of the
+    // installed responses at the host rate, which is the reverb's tail.
+    void setInstalledResponseLength(size_t samples, double rate);
+
+    IRCalculation* getPreparation() const noexcept { return preparation.get(); }
+
     // True while the user drags the stretch or pre-delay control; set by the editor.
     std::atomic<bool> sliderDragInProgress{false};
 
@@ -67,6 +82,7 @@ private:
     void renderWetPath(double* const* feeds, int numIns, int numOuts, int n) noexcept;
     void mixAndMeter(double* const* outputs, int numOuts, int n) noexcept;
     int currentPreset() const noexcept;
+    void waitForPreparationIfOffline();
 
     juce::AudioParameterChoice* chamberParam = nullptr;
     juce::AudioParameterFloat* stretchParam = nullptr;
@@ -91,6 +107,10 @@ private:
     GainRamp dryRamp;
     GainRamp wetRamp;
     std::atomic<double> maxOutputDb{-200.0};
+    std::atomic<double> installedTailSeconds{0.0};
+
+    juce::OwnedArray<IRWorker<double>, juce::DummyCriticalSection> agents;
+    std::unique_ptr<IRCalculation> preparation;
 
     // While a saved state is restored, parameter changes must not each start
     // a preparation; one starts at the end.

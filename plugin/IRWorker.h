@@ -1,0 +1,199 @@
+#pragma once
+
+#include "engine/TwoStageFFTConvolver.h"
+#include "preparation/DataBuffer.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+// One cell of the true-stereo matrix: convolves one input feed with the
+// response from that input side to one output side. Two convolver slots, one
+// live and one standby, let the preparation thread install a new convolver
+// between two blocks while audio runs; a fade gain brings the first convolver
+// in from silence and takes the agent out before it goes.
+template <typename T> class IRWorker
+{
+public:
+    using Convolver = fftfalter::DoubleFFTFalter;
+
+    IRWorker(size_t inputSide, size_t outputSide) : inputIndex(inputSide), outputIndex(outputSide) {}
+
+    virtual ~IRWorker()
+    {
+        clear();
+        std::unique_ptr<Convolver> b, a;
+        {
+            const juce::ScopedLock lock(falterLock);
+            b.reset(falterB.release());
+            a.reset(falterA.release());
+            liveSlotFilled = false;
+        }
+        b.reset();
+        a.reset();
+        const juce::ScopedLock lock(infoLock);
+        impulseResponse = nullptr;
+    }
+
+    size_t getInputIndex() const noexcept { return inputIndex; }
+    size_t getOutputIndex() const noexcept { return outputIndex; }
+
+    // Whether the live slot holds a convolver; read by the audio path without the lock.
+    bool hasLiveFalter() const noexcept { return liveSlotFilled.load(std::memory_order_acquire); }
+
+    // Audio thread: numSamples of convolved, faded signal. input and output are distinct.
+    void process(const T* input, T* output, size_t numSamples) noexcept
+    {
+        const juce::ScopedLock lock(falterLock);
+        Convolver* live = liveSlot().get();
+        float step = fadeStep.load(std::memory_order_relaxed);
+
+        if (live == nullptr || !(fadeGain > fadeThreshold || std::abs(step) > fadeThreshold))
+        {
+            for (size_t i = 0; i < numSamples; ++i)
+                output[i] = T(0);
+            fadeGain = 0.0f;
+            fadeStep.store(0.0f, std::memory_order_relaxed);
+            return;
+        }
+
+        live->process(input, output, numSamples);
+
+        if (std::abs(step) > fadeThreshold || static_cast<double>(fadeGain) < 1.0 - fadeThreshold)
+        {
+            float g = fadeGain;
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                g = juce::jlimit(0.0f, 1.0f, g + step);
+                output[i] *= g;
+            }
+            fadeGain = g;
+            // A fade ends at the limit it moves towards. Ending it at the
+            // other one would let an empty block right after an installation
+            // (gain still 0) cancel the fade-in and leave the agent mute.
+            if ((step > 0.0f && static_cast<double>(g) > 1.0 - fadeThreshold) ||
+                (step < 0.0f && g < fadeThreshold))
+                fadeStep.store(0.0f, std::memory_order_relaxed);
+        }
+    }
+
+    // Preparation thread: makes an initialised convolver live. The convolver
+    // that was live becomes the standby; the one it displaces is deleted here,
+    // after the lock, so stopping its thread never holds up the audio thread.
+    void install(std::unique_ptr<Convolver> convolver, typename DataBuffer<T>::Ptr response)
+    {
+        {
+            const juce::ScopedLock lock(infoLock);
+            impulseResponse = std::move(response);
+        }
+        std::unique_ptr<Convolver> displaced;
+        {
+            const juce::ScopedLock lock(falterLock);
+            if (activeFalter == 1)
+            {
+                displaced = std::move(falterB);
+                falterB = std::move(convolver);
+                activeFalter = 2;
+            }
+            else
+            {
+                displaced = std::move(falterA);
+                falterA = std::move(convolver);
+                activeFalter = 1;
+            }
+            liveSlotFilled = liveSlot() != nullptr;
+        }
+        displaced.reset();
+        fadeStep.store(fadeInStep, std::memory_order_relaxed);
+    }
+
+    // Starts the fade to silence without waiting for it.
+    void beginFadeOut() noexcept { fadeStep.store(-fadeInStep, std::memory_order_relaxed); }
+
+    bool isSilent() const noexcept
+    {
+        const juce::ScopedLock lock(falterLock);
+        return fadeGain < fadeThreshold;
+    }
+
+    // Fades out (waiting up to maxWaitMs for audio to carry the fade) and
+    // empties the agent: silent from the next block on.
+    void clear(int maxWaitMs = 100)
+    {
+        beginFadeOut();
+        for (int waited = 0; waited < maxWaitMs && !isSilent(); ++waited)
+            juce::Thread::sleep(1);
+
+        std::unique_ptr<Convolver> taken;
+        {
+            const juce::ScopedLock lock(falterLock);
+            auto& standby = activeFalter == 1 ? falterB : falterA;
+            if (standby != nullptr)
+            {
+                taken = std::move(standby);
+                activeFalter = activeFalter == 1 ? 2 : 1;
+                liveSlotFilled = false;
+            }
+        }
+        taken.reset();
+        const juce::ScopedLock lock(infoLock);
+        impulseResponse = nullptr;
+    }
+
+    typename DataBuffer<T>::Ptr getImpulseResponse() const
+    {
+        const juce::ScopedLock lock(infoLock);
+        return impulseResponse;
+    }
+
+    // For tests and diagnostics: which slot is live (1 = A) and the fade state.
+    int getActiveSlot() const
+    {
+        const juce::ScopedLock lock(falterLock);
+        return activeFalter;
+    }
+    Convolver* getLiveFalter() const
+    {
+        const juce::ScopedLock lock(falterLock);
+        return liveSlot().get();
+    }
+    Convolver* getStandbyFalter() const
+    {
+        const juce::ScopedLock lock(falterLock);
+        return (activeFalter == 1 ? falterB : falterA).get();
+    }
+    float getFadeGain() const
+    {
+        const juce::ScopedLock lock(falterLock);
+        return fadeGain;
+    }
+    float getFadeStep() const noexcept { return fadeStep.load(std::memory_order_relaxed); }
+
+    static constexpr float fadeInStep = 0.05f;
+
+private:
+    static constexpr float fadeThreshold = 1e-4f;
+
+    std::unique_ptr<Convolver>& liveSlot() noexcept { return activeFalter == 1 ? falterA : falterB; }
+    const std::unique_ptr<Convolver>& liveSlot() const noexcept
+    {
+        return activeFalter == 1 ? falterA : falterB;
+    }
+
+    const uint64_t inputIndex;
+    const uint64_t outputIndex;
+    juce::CriticalSection infoLock;
+    typename DataBuffer<T>::Ptr impulseResponse;
+    juce::CriticalSection falterLock;
+    std::unique_ptr<Convolver> falterA;
+    std::unique_ptr<Convolver> falterB;
+    int activeFalter = 1;
+    float fadeGain = 0.0f;
+    std::atomic<float> fadeStep{0.0f};
+    std::atomic<bool> liveSlotFilled{false};
+
+    JUCE_DECLARE_NON_COPYABLE(IRWorker)
+};

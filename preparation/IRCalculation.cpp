@@ -1,0 +1,276 @@
+#include "preparation/IRCalculation.h"
+
+#include "engine/Convolver.h"
+#include "plugin/IRWorker.h"
+#include "plugin/VodovuzIredivProcessor.h"
+#include "preparation/ChamberResources.h"
+#include "preparation/SampleRateConversion.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int importBlockFrames = 8192;
+}
+
+IRCalculation::IRCalculation(VodovuzIredivAudioProcessor& processorToServe)
+    : juce::Thread("IRCalculation"), processor(processorToServe)
+{
+    int chambers = chamberCount;
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(processor.getParameters()[0]))
+        chambers = choice->choices.size();
+    for (size_t k = 0; k < irCache.size(); ++k)
+    {
+        irCache[k].assign(static_cast<size_t>(chambers), nullptr);
+        irCacheRates[k].assign(static_cast<size_t>(chambers), 0.0);
+    }
+}
+
+IRCalculation::~IRCalculation()
+{
+    stopThread(-1);
+    irBuffers.clear();
+}
+
+void IRCalculation::requestPass(bool quick)
+{
+    quickRequested.store(quick);
+    requestedGeneration.fetch_add(1);
+    notify();
+}
+
+bool IRCalculation::waitUntilIdle(int timeoutMs)
+{
+    const auto target = requestedGeneration.load();
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    while (handledGeneration.load() < target)
+    {
+        if (!isThreadRunning() || juce::Time::getMillisecondCounter() >= deadline)
+            return handledGeneration.load() >= target;
+        passEnded.wait(5);
+    }
+    return true;
+}
+
+bool IRCalculation::shouldStop() const
+{
+    return threadShouldExit() || requestedGeneration.load() != passGeneration.load();
+}
+
+void IRCalculation::run()
+{
+    while (!threadShouldExit())
+    {
+        const auto target = requestedGeneration.load();
+        if (target == handledGeneration.load())
+        {
+            wait(-1); // woken by notify(), which stopThread also sends
+            continue;
+        }
+        passGeneration.store(target);
+        quickResampling = quickRequested.load();
+        runPass();
+        handledGeneration.store(target);
+        passEnded.signal();
+    }
+}
+
+void IRCalculation::runPass()
+{
+    if (shouldStop())
+        return;
+
+    int agentCount = 0;
+    auto* const* agents = processor.getAgents(agentCount);
+    agentCount = std::min(agentCount, static_cast<int>(irCache.size()));
+    irBuffers.assign(static_cast<size_t>(agentCount), nullptr);
+
+    const double hostRate = processor.getSampleRate();
+    if (hostRate <= 0.0)
+        return;
+
+    const int chamber = dynamic_cast<juce::AudioParameterChoice&>(*processor.getParameters()[0]).getIndex();
+    if (chamber < 0 || chamber >= static_cast<int>(irCache[0].size()))
+        return;
+    passChamber = chamber;
+
+    bool freshImport = false;
+    if (irCache[0][static_cast<size_t>(chamber)] == nullptr)
+    {
+        if (!importChamber(chamber))
+            return;
+        freshImport = true;
+    }
+
+    const auto endEarly = [&]
+    {
+        if (freshImport)
+            forgetChamber(chamber);
+    };
+
+    for (int k = 0; k < agentCount; ++k)
+        if (const auto& cached = irCache[static_cast<size_t>(k)][static_cast<size_t>(chamber)])
+            irBuffers[static_cast<size_t>(k)] = new DataBuffer<double>(cached->samples);
+
+    const auto stretch =
+        static_cast<double>(dynamic_cast<juce::AudioParameterFloat&>(*processor.getParameters()[1]).get());
+    const double targetRate = stretch * hostRate;
+    for (int k = 0; k < agentCount; ++k)
+    {
+        auto& buffer = irBuffers[static_cast<size_t>(k)];
+        const double sourceRate = irCacheRates[static_cast<size_t>(k)][static_cast<size_t>(chamber)];
+        if (buffer == nullptr || !(sourceRate > 1e-5) || sourceRate == targetRate)
+            continue;
+        buffer = changeSampleRate(buffer, sourceRate, targetRate, quickResampling);
+        if (buffer == nullptr || shouldStop())
+            return endEarly();
+    }
+
+    unifyBufferSize(irBuffers);
+    if (shouldStop())
+        return endEarly();
+
+    const float predelaySeconds =
+        dynamic_cast<juce::AudioParameterFloat&>(*processor.getParameters()[2]).get();
+    const auto predelayMs = static_cast<double>(predelaySeconds * 1000.0f);
+    const auto predelaySamples = static_cast<size_t>((hostRate / 1000.0) * predelayMs);
+    if (predelaySamples > 0)
+        for (auto& buffer : irBuffers)
+            if (buffer != nullptr)
+            {
+                std::vector<double> delayed(predelaySamples + buffer->samples.size(), 0.0);
+                std::copy(buffer->samples.begin(), buffer->samples.end(),
+                          delayed.begin() + static_cast<long>(predelaySamples));
+                buffer = new DataBuffer<double>(std::move(delayed));
+            }
+
+    const auto headSize = static_cast<size_t>(processor.getFalterHeadBlockSize());
+    const auto tailSize = static_cast<size_t>(processor.getFalterTailBlockSize());
+
+    size_t installedLength = 0;
+    for (int k = 0; k < agentCount; ++k)
+    {
+        auto convolver = std::make_unique<Falter>();
+        const auto& buffer = irBuffers[static_cast<size_t>(k)];
+        if (buffer != nullptr && !buffer->samples.empty())
+        {
+            const bool initialised =
+                convolver->init(headSize, tailSize, buffer->samples.data(), buffer->samples.size(), hostRate);
+            if (!initialised || shouldStop())
+                return endEarly();
+            installedLength = std::max(installedLength, buffer->samples.size());
+        }
+        agents[k]->install(std::move(convolver), buffer);
+    }
+    processor.setInstalledResponseLength(installedLength, hostRate);
+}
+
+bool IRCalculation::importChamber(int chamber)
+{
+    int agentCount = 0;
+    processor.getAgents(agentCount);
+    agentCount = std::min(agentCount, static_cast<int>(irCache.size()));
+    for (int k = 0; k < agentCount; ++k)
+    {
+        double rate = 0.0;
+        auto imported = importBinaryAudio(k / 2, k % 2, rate);
+        if (imported == nullptr || rate < 1e-4 || shouldStop())
+        {
+            forgetChamber(chamber);
+            return false;
+        }
+        irCache[static_cast<size_t>(k)][static_cast<size_t>(chamber)] = imported;
+        irCacheRates[static_cast<size_t>(k)][static_cast<size_t>(chamber)] = rate;
+    }
+    return true;
+}
+
+void IRCalculation::forgetChamber(int chamber)
+{
+    for (size_t k = 0; k < irCache.size(); ++k)
+    {
+        irCache[k][static_cast<size_t>(chamber)] = nullptr;
+        irCacheRates[k][static_cast<size_t>(chamber)] = 0.0;
+    }
+}
+
+bool IRCalculation::isChamberCached(int chamber) const
+{
+    return chamber >= 0 && chamber < static_cast<int>(irCache[0].size()) &&
+           irCache[0][static_cast<size_t>(chamber)] != nullptr;
+}
+
+IRCalculation::BufferPtr IRCalculation::importBinaryAudio(int side, int channel, double& sampleRate) const
+{
+    sampleRate = 0.0;
+    const auto resource = getChamberResource(passChamber, side);
+    if (!resource.exists())
+        return nullptr;
+
+    auto stream =
+        std::make_unique<juce::MemoryInputStream>(resource.data, static_cast<size_t>(resource.size), false);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(stream.get(), false));
+    if (reader == nullptr)
+        return nullptr;
+    stream.release(); // the reader owns it now
+    if (channel < 0 || channel >= static_cast<int>(reader->numChannels))
+        return nullptr;
+    ++importCount;
+
+    // Everything up to the last sample at or above -120 dBFS in either channel.
+    const auto length = reader->lengthInSamples;
+    const auto lastAudible = reader->searchForLevel(length - 1, -length, 1e-6, 1.0, 0);
+    const auto keptLength = static_cast<size_t>(std::max<juce::int64>(lastAudible, 0));
+
+    BufferPtr result = new DataBuffer<double>(keptLength);
+    juce::AudioBuffer<float> block(static_cast<int>(reader->numChannels), importBlockFrames);
+    for (size_t position = 0; position < keptLength;)
+    {
+        if (shouldStop())
+            return nullptr;
+        const auto n = static_cast<int>(std::min<size_t>(importBlockFrames, keptLength - position));
+        if (!reader->read(&block, 0, n, static_cast<juce::int64>(position), true, true))
+            return nullptr;
+        const float* samples = block.getReadPointer(channel);
+        for (int i = 0; i < n; ++i)
+            result->samples[position + static_cast<size_t>(i)] = static_cast<double>(samples[i]);
+        position += static_cast<size_t>(n);
+    }
+
+    sampleRate = reader->sampleRate;
+    return result;
+}
+
+IRCalculation::BufferPtr IRCalculation::changeSampleRate(const BufferPtr& buffer, double sourceRate,
+                                                         double targetRate, bool quick) const
+{
+    return convertSampleRate(buffer, sourceRate, targetRate, quick, [this] { return shouldStop(); });
+}
+
+void IRCalculation::unifyBufferSize(std::vector<BufferPtr>& buffers) const
+{
+    int agentCount = 0;
+    processor.getAgents(agentCount);
+    const auto count = std::min(buffers.size(), static_cast<size_t>(std::max(agentCount, 0)));
+
+    size_t longest = 0;
+    for (size_t k = 0; k < count; ++k)
+        if (buffers[k] != nullptr)
+            longest = std::max(longest, buffers[k]->samples.size());
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        if (shouldStop())
+            return;
+        if (buffers[k] != nullptr && buffers[k]->samples.size() < longest)
+        {
+            std::vector<double> padded(longest, 0.0);
+            std::copy(buffers[k]->samples.begin(), buffers[k]->samples.end(), padded.begin());
+            buffers[k] = new DataBuffer<double>(std::move(padded));
+        }
+    }
+}

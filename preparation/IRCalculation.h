@@ -1,0 +1,76 @@
+#pragma once
+
+#include "preparation/DataBuffer.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+class VodovuzIredivAudioProcessor;
+
+// The background thread that turns the selected chamber into four ready-to-run
+// convolvers: import (cached per chamber), stretch by resampling, common
+// length, pre-delay, one Falter per agent, hand-over.
+//
+// Requests never block their caller, which may be the host's audio thread
+// automating chamber, stretch or pre-delay: a request interrupts the pass in
+// progress at its next stop test, and a burst of requests coalesces into one
+// pass with the latest values.
+class IRCalculation : public juce::Thread
+{
+public:
+    using BufferPtr = DataBuffer<double>::Ptr;
+
+    explicit IRCalculation(VodovuzIredivAudioProcessor& processorToServe);
+    ~IRCalculation() override;
+
+    // Asks for a new pass over the current parameter values; returns at once.
+    void requestPass(bool quick);
+
+    // Waits until every pass requested so far has ended (installed, failed or
+    // superseded); false if the time ran out first.
+    bool waitUntilIdle(int timeoutMs);
+    bool isIdle() const noexcept { return handledGeneration.load() == requestedGeneration.load(); }
+
+    void run() override;
+
+    BufferPtr importBinaryAudio(int side, int channel, double& sampleRate) const;
+    BufferPtr changeSampleRate(const BufferPtr& buffer, double sourceRate, double targetRate,
+                               bool quick) const;
+    void unifyBufferSize(std::vector<BufferPtr>& buffers) const;
+
+    // What the cache holds and how often a chamber file was decoded, for tests
+    // and diagnostics; only meaningful while the thread is idle.
+    bool isChamberCached(int chamber) const;
+    int getImportCount() const noexcept { return importCount.load(); }
+    const std::vector<BufferPtr>& getPreparedBuffers() const noexcept { return irBuffers; }
+
+    bool quickResampling = false;
+
+protected:
+    // True when the pass in progress must end early: the thread is asked to
+    // exit or a newer pass was requested. Virtual so tests can interrupt.
+    virtual bool shouldStop() const;
+
+private:
+    void runPass();
+    bool importChamber(int chamber);
+    void forgetChamber(int chamber);
+
+    VodovuzIredivAudioProcessor& processor;
+    std::vector<BufferPtr> irBuffers;
+    std::array<std::vector<BufferPtr>, 4> irCache;
+    std::array<std::vector<double>, 4> irCacheRates;
+
+    int passChamber = -1;
+    std::atomic<std::uint64_t> requestedGeneration{0};
+    std::atomic<std::uint64_t> handledGeneration{0};
+    std::atomic<std::uint64_t> passGeneration{0};
+    std::atomic<bool> quickRequested{false};
+    juce::WaitableEvent passEnded;
+    mutable std::atomic<int> importCount{0};
+
+    JUCE_DECLARE_NON_COPYABLE(IRCalculation)
+};

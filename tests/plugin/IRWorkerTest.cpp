@@ -1,0 +1,144 @@
+#include "plugin/IRWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+using Convolver = fftfalter::DoubleFFTFalter;
+
+// A convolver with a unit impulse as its response passes its input through,
+// so the agent's output shows its fade gain directly; it reports its deletion.
+struct TracedConvolver : Convolver
+{
+    explicit TracedConvolver(std::atomic<int>* deletions = nullptr, double gain = 1.0)
+        : deletionCounter(deletions)
+    {
+        const double impulse[] = {gain};
+        init(64, 8192, impulse, 1, 48000.0);
+    }
+    ~TracedConvolver() override
+    {
+        if (deletionCounter != nullptr)
+            ++*deletionCounter;
+    }
+    std::atomic<int>* deletionCounter;
+};
+
+std::vector<double> runBlock(IRWorker<double>& agent, size_t n, double value = 1.0)
+{
+    std::vector<double> input(n, value), output(n, -1.0);
+    agent.process(input.data(), output.data(), n);
+    return output;
+}
+
+TEST(IRWorker, FirstInstallationFadesInOverTwentySamples)
+{
+    IRWorker<double> agent(0, 1);
+    EXPECT_FALSE(agent.hasLiveFalter());
+    agent.install(std::make_unique<TracedConvolver>(), nullptr);
+    EXPECT_TRUE(agent.hasLiveFalter());
+    EXPECT_EQ(agent.getActiveSlot(), 2);
+
+    const auto out = runBlock(agent, 32);
+    struct Point
+    {
+        size_t sample;
+        double gain;
+    };
+    for (const auto& p : {Point{0, 0.05}, Point{1, 0.10}, Point{9, 0.50}, Point{18, 0.95}, Point{19, 1.0},
+                          Point{20, 1.0}, Point{31, 1.0}})
+        EXPECT_NEAR(out[p.sample], p.gain, 1e-6) << "sample " << p.sample;
+    EXPECT_EQ(agent.getFadeStep(), 0.0f) << "the fade ends at full gain";
+    EXPECT_EQ(agent.getFadeGain(), 1.0f);
+}
+
+TEST(IRWorker, LaterInstallationsSwapWithoutFadeAndKeepOneStandby)
+{
+    std::atomic<int> deletedFirst{0}, deletedSecond{0}, deletedThird{0};
+    IRWorker<double> agent(1, 0);
+    agent.install(std::make_unique<TracedConvolver>(&deletedFirst, 1.0), nullptr);
+    runBlock(agent, 64);
+
+    // The second response doubles its input: the switch shows at once, unfaded.
+    agent.install(std::make_unique<TracedConvolver>(&deletedSecond, 2.0), nullptr);
+    EXPECT_EQ(agent.getActiveSlot(), 1);
+    auto out = runBlock(agent, 16);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], 2.0, 1e-12) << "sample " << i;
+    EXPECT_EQ(deletedFirst, 0) << "the previous convolver stays as standby";
+
+    agent.install(std::make_unique<TracedConvolver>(&deletedThird, 3.0), nullptr);
+    EXPECT_EQ(agent.getActiveSlot(), 2) << "two hand-overs later the live slot is back where it was";
+    EXPECT_EQ(deletedFirst, 1) << "the convolver of two hand-overs ago is deleted";
+    EXPECT_EQ(deletedSecond, 0);
+    out = runBlock(agent, 16);
+    EXPECT_NEAR(out[0], 3.0, 1e-12);
+}
+
+TEST(IRWorker, EmptyBlocksChangeNothing)
+{
+    IRWorker<double> agent(0, 0);
+    agent.install(std::make_unique<TracedConvolver>(), nullptr);
+    runBlock(agent, 0);
+    EXPECT_EQ(agent.getFadeGain(), 0.0f);
+    EXPECT_FLOAT_EQ(agent.getFadeStep(), 0.05f);
+    const auto out = runBlock(agent, 1);
+    EXPECT_NEAR(out[0], 0.05, 1e-7);
+}
+
+TEST(IRWorker, ClearWhileRunningSilencesWithinTwentySamplesThenEmpties)
+{
+    std::atomic<int> deleted{0};
+    IRWorker<double> agent(0, 0);
+    agent.install(std::make_unique<TracedConvolver>(&deleted), nullptr);
+    agent.install(std::make_unique<TracedConvolver>(&deleted), nullptr);
+    runBlock(agent, 64);
+
+    std::atomic<bool> audioRunning{true};
+    std::vector<double> lastBlock;
+    std::thread audio(
+        [&]
+        {
+            while (audioRunning)
+            {
+                auto out = runBlock(agent, 8);
+                lastBlock = out;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    agent.clear();
+    audioRunning = false;
+    audio.join();
+
+    EXPECT_FALSE(agent.hasLiveFalter()) << "the standby slot, emptied, is now live";
+    EXPECT_EQ(deleted, 1) << "clear deletes the standby convolver";
+    const auto out = runBlock(agent, 32);
+    for (double sample : out)
+        ASSERT_EQ(sample, 0.0);
+
+    // Without audio the fade cannot advance: the fade alone takes 20 samples.
+    IRWorker<double> other(0, 0);
+    other.install(std::make_unique<TracedConvolver>(), nullptr);
+    runBlock(other, 64);
+    other.beginFadeOut();
+    const auto fading = runBlock(other, 24);
+    EXPECT_NEAR(fading[0], 0.95, 1e-6);
+    EXPECT_EQ(fading[19], 0.0);
+    EXPECT_TRUE(other.isSilent());
+}
+
+TEST(IRWorker, ClearOnAnEmptyAgentLeavesItEmpty)
+{
+    IRWorker<double> agent(1, 1);
+    agent.clear();
+    EXPECT_FALSE(agent.hasLiveFalter());
+    const auto out = runBlock(agent, 16);
+    for (double sample : out)
+        ASSERT_EQ(sample, 0.0);
+    agent.install(std::make_unique<TracedConvolver>(), nullptr);
+    EXPECT_NEAR(runBlock(agent, 1)[0], 0.05, 1e-7) << "a later installation fades in again";
+}
+} // namespace
