@@ -1,0 +1,241 @@
+#include "ProcessorFixture.h"
+#include "preparation/IRCalculation.h"
+
+#include <atomic>
+
+namespace
+{
+constexpr int waitMs = 60000;
+
+void settle(ProcessorFixture& f)
+{
+    ASSERT_TRUE(f.processor->getPreparation()->waitUntilIdle(waitMs));
+}
+
+size_t preparedLength(ProcessorFixture& f)
+{
+    auto response = f.processor->getAgent(0, 0)->getImpulseResponse();
+    return response == nullptr ? 0 : response->samples.size();
+}
+
+// Ends a pass at the chosen stop test, to interrupt it at a known point.
+struct InterruptibleCalculation : IRCalculation
+{
+    using IRCalculation::IRCalculation;
+    ~InterruptibleCalculation() override { stopThread(-1); }
+
+    std::atomic<int> stopAtCheck{-1};
+    mutable std::atomic<int> checks{0};
+
+    bool shouldStop() const override
+    {
+        const int n = ++checks;
+        return IRCalculation::shouldStop() || (stopAtCheck >= 0 && n >= stopAtCheck);
+    }
+};
+
+TEST(Preparation, NothingHappensBeforeTheHostNamesARate)
+{
+    ProcessorFixture f;
+    f.processor->updateFalters(false);
+    settle(f);
+    EXPECT_FALSE(f.processor->getPreparation()->isChamberCached(0));
+    EXPECT_EQ(f.processor->getPreparation()->getImportCount(), 0);
+    EXPECT_FALSE(f.processor->getAgent(0, 0)->hasLiveFalter());
+}
+
+TEST(Preparation, ReturningToAChamberUsesTheCache)
+{
+    ProcessorFixture f;
+    f.set("chamber", 7);
+    f.prepare(48000.0, 512);
+    settle(f);
+    auto* preparation = f.processor->getPreparation();
+    EXPECT_EQ(preparation->getImportCount(), 4);
+
+    f.set("chamber", 5);
+    settle(f);
+    EXPECT_EQ(preparation->getImportCount(), 8);
+    f.set("chamber", 7);
+    settle(f);
+    EXPECT_EQ(preparation->getImportCount(), 8) << "chamber 7 must not be decoded again";
+    EXPECT_TRUE(preparation->isChamberCached(5));
+    EXPECT_TRUE(preparation->isChamberCached(7));
+}
+
+TEST(Preparation, StretchAndPreDelaySetTheLengthOfEveryResponse)
+{
+    ProcessorFixture f;
+    f.set("chamber", 7);
+    f.set("stretch", 2.0f);
+    f.prepare(48000.0, 512);
+    settle(f);
+    // At 48 kHz and stretch 2 the target rate is the files' own: no resampling.
+    const size_t imported = preparedLength(f);
+    ASSERT_GT(imported, 10000u);
+
+    struct LengthCase
+    {
+        const char* name;
+        double rate;
+        float stretch, predelay;
+        size_t expected;
+    };
+    const LengthCase cases[] = {
+        {"48k stretch 1", 48000.0, 1.0f, 0.0f, (imported + 1) / 2},
+        {"48k stretch 1, pre-delay 0.25 s", 48000.0, 1.0f, 0.25f, (imported + 1) / 2 + 12000},
+        {"96k stretch 1", 96000.0, 1.0f, 0.0f, imported},
+        {"48k stretch 2 again", 48000.0, 2.0f, 0.0f, imported},
+    };
+    for (const auto& c : cases)
+    {
+        f.set("stretch", c.stretch);
+        f.set("predelay", c.predelay);
+        f.processor->prepareToPlay(c.rate, 512);
+        settle(f);
+        for (size_t input = 0; input < 2; ++input)
+            for (size_t output = 0; output < 2; ++output)
+            {
+                auto response = f.processor->getAgent(input, output)->getImpulseResponse();
+                ASSERT_NE(response, nullptr) << c.name;
+                EXPECT_EQ(response->samples.size(), c.expected) << c.name << " agent " << input << output;
+            }
+        EXPECT_NEAR(f.processor->getTailLengthSeconds(), static_cast<double>(c.expected) / c.rate, 1e-9)
+            << c.name;
+    }
+}
+
+TEST(Preparation, InterruptedImportLeavesNoCacheEntryButACacheHitSurvives)
+{
+    ProcessorFixture f;
+    f.set("chamber", 2);
+    f.prepare(48000.0, 512);
+    settle(f);
+
+    InterruptibleCalculation calculation(*f.processor);
+    calculation.startThread();
+
+    // Stop inside the import of a chamber that is not cached.
+    calculation.stopAtCheck = 4;
+    calculation.requestPass(true);
+    ASSERT_TRUE(calculation.waitUntilIdle(waitMs));
+    EXPECT_FALSE(calculation.isChamberCached(2));
+
+    // A complete pass fills the cache.
+    calculation.stopAtCheck = -1;
+    calculation.requestPass(true);
+    ASSERT_TRUE(calculation.waitUntilIdle(waitMs));
+    EXPECT_TRUE(calculation.isChamberCached(2));
+    const int imports = calculation.getImportCount();
+
+    // Stop after the copy, during the stretch: the cached chamber stays cached.
+    calculation.checks = 0;
+    calculation.stopAtCheck = 2;
+    calculation.requestPass(true);
+    ASSERT_TRUE(calculation.waitUntilIdle(waitMs));
+    EXPECT_TRUE(calculation.isChamberCached(2));
+    EXPECT_EQ(calculation.getImportCount(), imports);
+}
+
+TEST(Preparation, TheWetPathIsTheExactTrueStereoConvolution)
+{
+    ProcessorFixture f;
+    f.set("chamber", 7);
+    f.set("dryWet", 1.0f);
+    const int block = 512;
+    f.prepare(48000.0, block);
+    settle(f);
+
+    // Let the agents finish their fade-in on silence, then send a left impulse.
+    juce::AudioBuffer<double> buffer(2, block);
+    buffer.clear();
+    f.process(buffer);
+
+    const int length = 3 * 8192 + 300; // past the head, the first tail piece and into the tail
+    std::vector<double> left(length, 0.0), right(length, 0.0);
+    for (int offset = 0; offset < length; offset += block)
+    {
+        buffer.clear();
+        if (offset == 0)
+            buffer.setSample(0, 0, 1.0);
+        f.process(buffer);
+        for (int i = 0; i < block && offset + i < length; ++i)
+        {
+            left[static_cast<size_t>(offset + i)] = buffer.getSample(0, i);
+            right[static_cast<size_t>(offset + i)] = buffer.getSample(1, i);
+        }
+    }
+
+    // Reference: the impulse through the feed filters, convolved directly.
+    FeedFilters filters;
+    filters.update(48000.0, 0);
+    std::vector<double> feed(static_cast<size_t>(length), 0.0);
+    feed[0] = 1.0;
+    filters.process(0, feed.data(), length, 0);
+
+    const auto toLeft = f.processor->getAgent(0, 0)->getImpulseResponse();
+    const auto toRight = f.processor->getAgent(0, 1)->getImpulseResponse();
+    ASSERT_NE(toLeft, nullptr);
+    ASSERT_NE(toRight, nullptr);
+    double worst = 0.0, peak = 0.0;
+    for (int n = 0; n < length; ++n)
+    {
+        long double expectedLeft = 0.0L, expectedRight = 0.0L;
+        const int limit = std::min<int>(n, static_cast<int>(toLeft->samples.size()) - 1);
+        for (int k = 0; k <= limit; ++k)
+        {
+            expectedLeft += static_cast<long double>(toLeft->samples[static_cast<size_t>(k)]) *
+                            feed[static_cast<size_t>(n - k)];
+            expectedRight += static_cast<long double>(toRight->samples[static_cast<size_t>(k)]) *
+                             feed[static_cast<size_t>(n - k)];
+        }
+        worst = std::max({worst, std::abs(left[static_cast<size_t>(n)] - static_cast<double>(expectedLeft)),
+                          std::abs(right[static_cast<size_t>(n)] - static_cast<double>(expectedRight))});
+        peak = std::max({peak, std::abs(static_cast<double>(expectedLeft)),
+                         std::abs(static_cast<double>(expectedRight))});
+    }
+    ASSERT_GT(peak, 1e-3);
+    EXPECT_LT(worst, 1e-12 * peak) << "worst error " << worst << " against peak " << peak;
+}
+
+TEST(Preparation, OfflineBlocksWaitForThePendingPreparation)
+{
+    ProcessorFixture f;
+    f.set("chamber", 7);
+    f.set("dryWet", 1.0f);
+    f.processor->setNonRealtime(true);
+    f.prepare(48000.0, 256);
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    buffer.clear();
+    buffer.setSample(0, 0, 1.0f);
+    f.process(buffer);
+    EXPECT_TRUE(f.processor->getPreparation()->isIdle())
+        << "the first offline block waited for the convolvers";
+    EXPECT_TRUE(f.processor->getAgent(0, 0)->hasLiveFalter());
+    double energy = 0.0;
+    for (int i = 0; i < 256; ++i)
+        energy += std::abs(buffer.getSample(1, i));
+    EXPECT_GT(energy, 0.0) << "the very first block already reverberates";
+
+    f.set("chamber", 8);
+    f.process(buffer);
+    EXPECT_TRUE(f.processor->getPreparation()->isIdle());
+    EXPECT_EQ(preparedLength(f), f.processor->getAgent(1, 1)->getImpulseResponse()->samples.size());
+}
+
+TEST(Preparation, DestroyingTheProcessorDuringAPassIsSafe)
+{
+    for (int chamber : {9, 8, 0})
+    {
+        ProcessorFixture f;
+        f.set("chamber", static_cast<float>(chamber));
+        f.set("stretch", 1.7f);
+        f.prepare(44100.0, 64);
+        juce::AudioBuffer<double> buffer(2, 64);
+        buffer.clear();
+        f.process(buffer);
+        f.processor.reset();
+    }
+}
+} // namespace
