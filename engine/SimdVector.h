@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-// Four doubles handled as one value. On x86-64 the hot functions are compiled twice, for AVX2 with
-// FMA and for the baseline (where each value is a pair of SSE2 registers); the loader picks one.
+// Four doubles handled as one value. On x86-64 the hot functions are compiled three times: for
+// AVX-512 machines (still four doubles per vector, but twice the registers), for AVX2 with FMA, and
+// for the baseline (where each value is a pair of SSE2 registers); the loader picks one.
 // The helpers are always inlined into those functions, so the wider vectors never cross a call
 // boundary, which is what GCC's -Wpsabi note is about.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -13,7 +14,7 @@
 #define SIMD_INLINE inline __attribute__((always_inline))
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define SIMD_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define SIMD_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define SIMD_CLONES
 #endif
