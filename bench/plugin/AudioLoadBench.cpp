@@ -3,7 +3,10 @@
 #include "BenchHost.h"
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
+#include <pthread.h>
+#include <sched.h>
 #include <vector>
 
 namespace pluginbench
@@ -28,6 +31,34 @@ void sleepUntil(const timespec& deadline)
     {
     }
 }
+
+// Like a host's audio thread: a real-time priority for the calling thread while
+// it lives, where the system grants one. Only the calls run at it: the threads
+// the processor starts keep their own scheduling.
+class RealtimeScope
+{
+public:
+    RealtimeScope()
+    {
+        pthread_getschedparam(pthread_self(), &previousPolicy, &previous);
+        sched_param realtime{};
+        realtime.sched_priority = 70;
+        granted = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime) == 0;
+    }
+    ~RealtimeScope()
+    {
+        if (granted)
+            pthread_setschedparam(pthread_self(), previousPolicy, &previous);
+    }
+    RealtimeScope(const RealtimeScope&) = delete;
+    RealtimeScope& operator=(const RealtimeScope&) = delete;
+
+    bool granted = false;
+
+private:
+    int previousPolicy = SCHED_OTHER;
+    sched_param previous{};
+};
 
 void advance(timespec& t, long nanoseconds)
 {
@@ -71,12 +102,16 @@ LoadResult measureAudioLoad(const LoadCase& c)
 
     const auto blocks = static_cast<size_t>(c.audioSeconds * c.rate / c.blockSize);
     const double blockSeconds = c.blockSize / c.rate;
+    const auto tailBlockSize = p.get().getFalterTailBlockSize();
     const auto periodNs = static_cast<long>(std::llround(blockSeconds * 1e9));
     std::vector<double> durations(blocks, 0.0);
 
+    const RealtimeScope priority;
+    result.realtimeThread = priority.granted;
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     const double cpuStart = processCpuSeconds();
+    const double wallStart = wallSeconds();
     for (size_t b = 0; b < blocks; ++b)
     {
         nextBlock();
@@ -94,10 +129,21 @@ LoadResult measureAudioLoad(const LoadCase& c)
         const double start = wallSeconds();
         p.get().processBlock(block, midi);
         durations[b] = (wallSeconds() - start) / blockSeconds;
+        if (durations[b] > 1.0)
+        {
+            ++result.overruns;
+            // The convolvers started with the first warm-up block.
+            const auto samplesAfter = static_cast<std::uint64_t>(warmUpBlocks + 1 + static_cast<long>(b)) *
+                                      static_cast<std::uint64_t>(c.blockSize);
+            if (samplesAfter % tailBlockSize == 0)
+                ++result.overrunsAtTailBoundary;
+        }
     }
     const double cpu = processCpuSeconds() - cpuStart;
+    const double wall = wallSeconds() - wallStart;
 
     result.cpuPerAudioSecond = cpu / (static_cast<double>(blocks) * blockSeconds);
+    result.wallPerAudioSecond = wall / (static_cast<double>(blocks) * blockSeconds);
     result.worstBlock = quantile(durations, 1.0);
     result.p999Block = quantile(durations, 0.999);
     result.medianBlock = median(durations);

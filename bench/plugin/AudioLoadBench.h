@@ -22,7 +22,11 @@ struct LoadResult
     double p999Block = 0.0;
     double medianBlock = 0.0;
     long lateBlocks = 0; // calls that started after their period had begun
+    long overruns = 0;   // calls longer than their block's duration: a dropout at this buffer size
+    long overrunsAtTailBoundary = 0; // ... of which the block that ends a tail block
+    double wallPerAudioSecond = 0.0;
     bool installed = false;
+    bool realtimeThread = false; // the calls ran at a real-time priority, as a host's audio thread
 };
 
 // Runs a prepared stereo double-precision processor in real-time mode after

@@ -1,7 +1,7 @@
 // The plug-in in process: how long a chamber change takes to land, what the
 // audio path costs, and what each chamber holds in memory.
 //
-//   corvalune_plugin_bench [--repetitions N] [--audio-seconds S]
+//   corvalune_plugin_bench [--repetitions N] [--audio-seconds S] [--only change|load|memory]
 
 #include "AudioLoadBench.h"
 #include "BenchHost.h"
@@ -34,6 +34,7 @@ struct Options
 {
     int repetitions = 3;
     double audioSeconds = 20.0;
+    std::string only; // "change", "load" or "memory"; empty runs all three
 };
 
 Options parseOptions(int argc, char** argv)
@@ -45,6 +46,8 @@ Options parseOptions(int argc, char** argv)
             options.repetitions = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--audio-seconds") == 0)
             options.audioSeconds = std::max(1.0, std::atof(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--only") == 0)
+            options.only = argv[i + 1];
     }
     return options;
 }
@@ -189,8 +192,8 @@ void printLoad(const Options& options)
     std::printf(
         "\n2. Audio path, \"%s\", stretch 2, 48 kHz, stereo, double, real-time mode, %.0f s of audio\n",
         chamberName(longestChamberByName).c_str(), options.audioSeconds);
-    std::printf("   %6s %-13s %12s %12s %12s %12s %6s\n", "block", "calls", "CPU s / s", "worst block",
-                "99.9 %", "median", "late");
+    std::printf("   %6s %-13s %10s %11s %8s %8s %6s %9s %9s\n", "block", "calls", "CPU s/s", "worst block",
+                "99.9 %", "median", "late", "overruns", "at tail");
     for (const int blockSize : {64, 512})
         for (const bool paced : {true, false})
         {
@@ -200,13 +203,16 @@ void printLoad(const Options& options)
             c.audioSeconds = options.audioSeconds;
             c.paced = paced;
             const auto r = measureAudioLoad(c);
-            std::printf("   %6d %-13s %12.4f %12.3f %12.3f %12.4f %6ld%s\n", blockSize,
-                        paced ? "host period" : "back to back", r.cpuPerAudioSecond, r.worstBlock,
-                        r.p999Block, r.medianBlock, r.lateBlocks,
+            std::printf("   %6d %-13s %10.4f %9.4f %11.3f %8.3f %8.4f %6ld %9ld %9ld%s%s\n", blockSize,
+                        paced ? "host period" : "back to back", r.cpuPerAudioSecond, r.wallPerAudioSecond,
+                        r.worstBlock, r.p999Block, r.medianBlock, r.lateBlocks, r.overruns,
+                        r.overrunsAtTailBoundary, r.realtimeThread ? "" : "  (normal priority)",
                         r.installed ? "" : "  (convolvers missing)");
         }
     std::printf("   block columns: call time as a fraction of the block's duration; late: paced calls that\n"
-                "   began after their period had started because an earlier call overran.\n");
+                "   began after their period had started because an earlier call overran; overruns: calls\n"
+                "   longer than their block; at tail: those that end a tail block, where the audio thread\n"
+                "   waits for the previous tail step.\n");
 }
 } // namespace
 
@@ -218,20 +224,28 @@ int main(int argc, char** argv)
     std::printf("Corvalune plug-in bench: %u hardware threads, load average %s, %d repetitions\n",
                 std::thread::hardware_concurrency(), loadAverage().c_str(), options.repetitions);
 
+    const auto runs = [&](const char* section) { return options.only.empty() || options.only == section; };
+
+    // The memory pass also ranks the chambers by length for the change section.
     const int chambers = ParameterIds::chamberNames().size();
-    const auto memory = measureMemory(chambers);
-    const auto byLength = byTailLength(memory);
-    const int shortest = byLength.front();
-    const int longest = byLength.back();
-    std::printf("   shortest chamber: %s, longest: %s\n", chamberName(shortest).c_str(),
-                chamberName(longest).c_str());
+    const bool needMemory = runs("memory") || runs("change");
+    const auto memory = needMemory ? measureMemory(chambers) : MemoryReport{};
 
-    ChangeTable table(byLength, options.repetitions);
-    printChangeMatrix(table, shortest, longest);
-    printTargets(table, chambers);
-
-    printLoad(options);
-    printMemory(memory);
+    if (runs("change"))
+    {
+        const auto byLength = byTailLength(memory);
+        const int shortest = byLength.front();
+        const int longest = byLength.back();
+        std::printf("   shortest chamber: %s, longest: %s\n", chamberName(shortest).c_str(),
+                    chamberName(longest).c_str());
+        ChangeTable table(byLength, options.repetitions);
+        printChangeMatrix(table, shortest, longest);
+        printTargets(table, chambers);
+    }
+    if (runs("load"))
+        printLoad(options);
+    if (runs("memory"))
+        printMemory(memory);
     std::printf("\nload average at the end %s\n", loadAverage().c_str());
     return 0;
 }
