@@ -30,7 +30,9 @@ public:
     std::string name() const override { return "zita-convolver 4"; }
     std::string settings() const override
     {
-        return std::string("float; quantum = minpart = 64, maxpart 8192, default FFTW plans, process(sync)") +
+        return std::string(
+                   "float; quantum = minpart = 64, maxpart 8192, default FFTW plans, process(sync), ") +
+               (realtime ? "SCHED_FIFO threads" : "SCHED_OTHER threads (no real-time permission)") +
                (fixed ? "" : ", one-quantum buffer for the jittery host");
     }
 
@@ -48,7 +50,10 @@ public:
                     data[i] = float(h[i]);
                 processor.impdata_create(in, out, 1, data.data(), 0, int32_t(length));
             }
-        if (processor.start_process(0, SCHED_OTHER) != 0)
+        // Under SCHED_OTHER its threads gave wrong output now and then, even with process(true);
+        // with the real-time scheduling it is made for (as under JACK) every run was exact.
+        realtime = processor.start_process(realtimePriority, SCHED_FIFO) == 0;
+        if (!realtime && processor.start_process(0, SCHED_OTHER) != 0)
             throw std::runtime_error("zita-convolver: start_process failed");
     }
 
@@ -81,7 +86,9 @@ private:
     }
 
     static constexpr uint32_t quantum = Convproc::MINPART;
+    static constexpr int realtimePriority = 50;
     bool fixed;
+    bool realtime = false;
     Convproc processor;
     QuantumAdapter adapter{quantum};
 };
