@@ -332,6 +332,7 @@ void VodovuzIredivAudioProcessor::processBlock(juce::AudioBuffer<double>& buffer
     if (preparedBlockSize == 0 || numIns < 1 || numIns > 2 || numOuts != numIns ||
         buffer.getNumChannels() < numIns)
         return;
+    waitForPreparationIfOffline();
 
     for (int offset = 0; offset < buffer.getNumSamples(); offset += preparedBlockSize)
     {

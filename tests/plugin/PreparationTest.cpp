@@ -218,8 +218,11 @@ TEST(Preparation, OfflineBlocksWaitForThePendingPreparation)
         energy += std::abs(buffer.getSample(1, i));
     EXPECT_GT(energy, 0.0) << "the very first block already reverberates";
 
+    // The double-precision entry waits as well.
     f.set("chamber", 8);
-    f.process(buffer);
+    juce::AudioBuffer<double> doubles(2, 256);
+    doubles.clear();
+    f.process(doubles);
     EXPECT_TRUE(f.processor->getPreparation()->isIdle());
     EXPECT_EQ(preparedLength(f), f.processor->getAgent(1, 1)->getImpulseResponse()->samples.size());
 }

@@ -57,6 +57,12 @@ LoadedPlugin loadPlugin(const juce::File& bundle, double sampleRate, int blockSi
 
     loaded.description = *types.getFirst();
     loaded.instance = format.createInstanceFromDescription(loaded.description, sampleRate, blockSize, error);
+
+    // The format prepares a new instance with the initial rate and block size,
+    // and skips a later prepareToPlay with the same values. Release it, so the
+    // caller's prepareToPlay also hands over its precision and offline mode.
+    if (loaded.instance != nullptr)
+        loaded.instance->releaseResources();
     return loaded;
 }
 

@@ -26,8 +26,9 @@ struct LoadedPlugin
     juce::PluginDescription description;
 };
 
-// Loads the first plug-in class of a bundle; on failure the instance is null
-// and error says why.
+// Loads the first plug-in class of a bundle, unprepared: set its layout,
+// precision and offline mode, then call prepareToPlay. On failure the instance
+// is null and error says why.
 LoadedPlugin loadPlugin(const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
 
 // The parameter whose name is the given ID (this plug-in names its parameters

@@ -114,6 +114,13 @@ juce::String renderWith(juce::AudioProcessor& plugin, const Input& input, const 
     const int inputLength = input.samples.getNumSamples();
     const int latency = std::max(0, plugin.getLatencySamples());
 
+    Engine<Sample> engine{plugin, juce::AudioBuffer<Sample>(channels, blockSize), {}};
+
+    // The plug-in knows its tail once its responses are installed, which an
+    // offline plug-in does before it processes its first block.
+    engine.process(input.samples, 0, blockSize);
+    int consumed = blockSize;
+
     double tailSeconds = options.tailSeconds.value_or(plugin.getTailLengthSeconds());
     const bool automaticTail = !options.tailSeconds.has_value() && tailSeconds <= 0.0;
     if (automaticTail)
@@ -124,17 +131,20 @@ juce::String renderWith(juce::AudioProcessor& plugin, const Input& input, const 
     output.setSize(channels, wanted);
     output.clear();
 
-    Engine<Sample> engine{plugin, juce::AudioBuffer<Sample>(channels, blockSize), {}};
     const auto stopAfterSilence = static_cast<int>(silentStretchToStop * input.sampleRate);
     int lastAudible = inputLength; // an automatic tail is cut after its last audible sample
     int silentRun = 0;
     int produced = -latency; // output samples so far, after dropping the latency
-    int consumed = 0;
+    bool blockReady = true;
 
     while (produced < wanted)
     {
-        engine.process(input.samples, consumed, blockSize);
-        consumed += blockSize;
+        if (!blockReady)
+        {
+            engine.process(input.samples, consumed, blockSize);
+            consumed += blockSize;
+        }
+        blockReady = false;
 
         const int skip = std::max(0, -produced);
         const int usable = std::min(blockSize - skip, wanted - std::max(produced, 0));
