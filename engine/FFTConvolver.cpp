@@ -126,8 +126,37 @@ void FFTFalter::process(const double* in, double* out, size_t len)
     }
 }
 
+bool FFTFalter::shareInputSpectraOf(const FFTFalter& source)
+{
+    if (partitionCount == 0 || source.blockLength != blockLength || source.partitionCount < partitionCount)
+        return false;
+    inputSource = &source;
+    inputSpectra.clear();
+    inputBlock.clear();
+    return true;
+}
+
+void FFTFalter::processBlockFromSource(double* out)
+{
+    juce::ScopedNoDenormals noDenormals;
+    if (partitionCount == 0 || inputSource == nullptr)
+    {
+        std::fill_n(out, blockLength, 0.0);
+        return;
+    }
+    // The source has stepped its ring on: the block it completed lies one slot ahead of its newest.
+    const ChunkedSpectra& ring = inputSource->inputSpectra;
+    const size_t completed = (inputSource->newestIndex + 1) % ring.size();
+    ChunkedSpectra::sumOfProducts(irSpectra, 0, ring, completed, partitionCount, blockSum.re.data(),
+                                  blockSum.im.data());
+    fft.ifft(fftWork.data(), blockSum.re.data(), blockSum.im.data());
+    Sum(out, fftWork.data(), overlap.data(), blockLength);
+    std::copy_n(fftWork.data() + blockLength, blockLength, overlap.data());
+}
+
 void FFTFalter::reset()
 {
+    inputSource = nullptr;
     inputSpectra.clear();
     irSpectra.clear();
     firstPartition.resize(0);

@@ -33,6 +33,17 @@ public:
 
     void reset();
 
+    // For a convolver whose input blocks are exactly those of `source` (same block length; in a
+    // two-stage convolver the first tail piece runs on the head's input, one complete head block at
+    // a time): from now on it reads the input spectra that `source` computes anyway instead of
+    // transforming and keeping its own, and is run only through processBlockFromSource. False (and
+    // nothing changes) when source does not keep enough of them. A new init or reset undoes it.
+    bool shareInputSpectraOf(const FFTFalter& source);
+
+    // One complete block of output (blockLength samples) for the block that `source` has just
+    // completed, with the same result as process() on that block.
+    void processBlockFromSource(double* out);
+
     size_t getBlockLength() const { return blockLength; }
     size_t getPartitionCount() const { return partitionCount; }
 
@@ -60,6 +71,7 @@ private:
     uint64_t newestIndex = 0;
     Buffer<double> inputBlock;
     uint64_t inputFill = 0;
+    const FFTFalter* inputSource = nullptr;
 };
 
 // Trailing samples quieter than this (0.000001 in single precision) are dropped from a response.

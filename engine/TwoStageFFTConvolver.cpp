@@ -31,6 +31,8 @@ bool DoubleFFTFalter::init(size_t headBlockSize, size_t tailBlockSize, const dou
     if (length > tail)
     {
         firstTailPart.init(head, ir + tail, std::min(length - tail, tail), sampleRate);
+        // Both parts see the same input blocks; one set of their spectra is enough.
+        firstTailSharesHeadSpectra = firstTailPart.shareInputSpectraOf(headPart);
         firstTailOutput.resize(tail);
         firstTailReady.resize(tail);
     }
@@ -80,7 +82,10 @@ void DoubleFFTFalter::processTailStages(const double* in, double* out, size_t le
         if (!firstTailReady.empty() && tailFill % head == 0)
         {
             const size_t start = tailFill - head;
-            firstTailPart.process(tailInputBlock.data() + start, firstTailOutput.data() + start, head);
+            if (firstTailSharesHeadSpectra)
+                firstTailPart.processBlockFromSource(firstTailOutput.data() + start);
+            else
+                firstTailPart.process(tailInputBlock.data() + start, firstTailOutput.data() + start, head);
             if (tailFill == tail)
                 firstTailReady.swap(firstTailOutput);
         }
@@ -102,6 +107,7 @@ void DoubleFFTFalter::processTailStages(const double* in, double* out, size_t le
 
 void DoubleFFTFalter::reset()
 {
+    firstTailSharesHeadSpectra = false;
     headBlockLength = 0;
     tailBlockLength = 0;
     headPart.reset();

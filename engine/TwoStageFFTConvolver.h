@@ -46,6 +46,8 @@ public:
 private:
     void processTailStages(const double* in, double* out, size_t len);
 
+    // The first tail piece reads the head's input spectra (see FFTFalter::shareInputSpectraOf).
+    bool firstTailSharesHeadSpectra = false;
     uint64_t headBlockLength = 0;
     uint64_t tailBlockLength = 0;
     FFTFalter headPart;

@@ -49,16 +49,18 @@ std::vector<Configuration> configurations()
     };
 }
 
-// The response as the convolver sees it: pieces that are silent throughout contribute nothing.
+// The response as the convolver sees it: each piece loses its trailing near-silent samples.
 Signal effectiveResponse(Signal h, size_t tail)
 {
-    for (size_t start = tail; start < h.size(); start += tail)
+    const size_t starts[] = {0, tail, 2 * tail};
+    for (size_t piece = 0; piece < 3; ++piece)
     {
-        const size_t end = start == tail ? std::min(h.size(), 2 * tail) : h.size();
-        if (fftfalter::trimmedLength(h.data() + start, end - start) == 0)
-            std::fill(h.begin() + long(start), h.begin() + long(end), 0.0);
-        if (start > tail)
+        const size_t start = starts[piece];
+        if (start >= h.size())
             break;
+        const size_t end = piece == 2 ? h.size() : std::min(h.size(), start + tail);
+        const size_t kept = fftfalter::trimmedLength(h.data() + start, end - start);
+        std::fill(h.begin() + long(start + kept), h.begin() + long(end), 0.0);
     }
     return h;
 }
