@@ -13,7 +13,9 @@
 
 #define SIMD_INLINE inline __attribute__((always_inline))
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The clones' ifunc resolvers run before ThreadSanitizer's runtime is set up and crash
+// the process at load time, so sanitizer builds use the default version only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define SIMD_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define SIMD_CLONES
