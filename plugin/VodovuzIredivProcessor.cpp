@@ -245,7 +245,7 @@ void VodovuzIredivAudioProcessor::prepareToPlay(double newSampleRate, int maximu
 
 void VodovuzIredivAudioProcessor::updatePreEQ()
 {
-    feedFilters.update(static_cast<double>(sampleRate), currentPreset());
+    feedFilters.update(static_cast<double>(sampleRate.load()), currentPreset());
 }
 
 int VodovuzIredivAudioProcessor::currentPreset() const noexcept

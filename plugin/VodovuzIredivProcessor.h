@@ -59,7 +59,7 @@ public:
     std::uint64_t getFalterHeadBlockSize() const;
     std::uint64_t getFalterTailBlockSize() const;
     double getMaxOutput_dB() const { return maxOutputDb.load(std::memory_order_relaxed); }
-    double getSampleRate() const noexcept { return static_cast<double>(sampleRate); }
+    double getSampleRate() const noexcept { return static_cast<double>(sampleRate.load()); }
 
     // The four agents of the matrix, in the order (0,0), (0,1), (1,0), (1,1).
     IRWorker<double>* const* getAgents(int& count) const;
@@ -92,7 +92,7 @@ private:
     juce::AudioParameterBool* bypassParam = nullptr;
     juce::AudioParameterInt* preEQParam = nullptr;
 
-    float sampleRate = 0.0f;
+    std::atomic<float> sampleRate{0.0f}; // read by the preparation thread
     int preparedBlockSize = 0;
     std::uint64_t headBlockSize = 0;
     std::uint64_t tailBlockSize = 0;
