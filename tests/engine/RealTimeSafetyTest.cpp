@@ -39,6 +39,13 @@ TEST(RealTimeSafety, ProcessAllocatesNothing)
          [&](const double* in, double* out, size_t n) { synchronous.process(in, out, n); }},
         {"empty Falter", [&](const double* in, double* out, size_t n) { empty.process(in, out, n); }},
     };
+    // The background threads allocate while they start (their names, thread-local state); let them
+    // get going, through a few tail blocks, before counting.
+    const Signal silence(4 * tail, 0.0);
+    Signal scratch(silence.size());
+    for (const auto& subject : subjects)
+        subject.process(silence.data(), scratch.data(), silence.size());
+
     for (const auto& subject : subjects)
     {
         allocationcounter::ScopedCount counter;
