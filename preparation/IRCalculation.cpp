@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -150,20 +151,40 @@ void IRCalculation::runPass()
     const auto headSize = static_cast<size_t>(processor.getFalterHeadBlockSize());
     const auto tailSize = static_cast<size_t>(processor.getFalterTailBlockSize());
 
+    // Building the convolvers (partition spectra) is most of a pass: build them on two threads,
+    // then hand all four over one right after the other, so the outputs switch together.
+    std::vector<std::unique_ptr<Falter>> convolvers(static_cast<size_t>(agentCount));
+    std::vector<char> built(static_cast<size_t>(agentCount), 0);
+    const auto build = [&](int first)
+    {
+        for (int k = first; k < agentCount; k += 2)
+        {
+            if (shouldStop())
+                return;
+            auto& convolver = convolvers[static_cast<size_t>(k)];
+            convolver = std::make_unique<Falter>();
+            const auto& buffer = irBuffers[static_cast<size_t>(k)];
+            const bool hasResponse = buffer != nullptr && !buffer->samples.empty();
+            built[static_cast<size_t>(k)] =
+                !hasResponse ||
+                convolver->init(headSize, tailSize, buffer->samples.data(), buffer->samples.size(), hostRate);
+        }
+    };
+    std::thread helper(build, 1);
+    build(0);
+    helper.join();
+
+    const bool allBuilt = std::all_of(built.begin(), built.end(), [](char ok) { return ok != 0; });
+    if (!allBuilt || shouldStop())
+        return endEarly();
+
     size_t installedLength = 0;
     for (int k = 0; k < agentCount; ++k)
     {
-        auto convolver = std::make_unique<Falter>();
         const auto& buffer = irBuffers[static_cast<size_t>(k)];
-        if (buffer != nullptr && !buffer->samples.empty())
-        {
-            const bool initialised =
-                convolver->init(headSize, tailSize, buffer->samples.data(), buffer->samples.size(), hostRate);
-            if (!initialised || shouldStop())
-                return endEarly();
+        if (buffer != nullptr)
             installedLength = std::max(installedLength, buffer->samples.size());
-        }
-        agents[k]->install(std::move(convolver), buffer);
+        agents[k]->install(std::move(convolvers[static_cast<size_t>(k)]), buffer);
     }
     processor.setInstalledResponseLength(installedLength, hostRate);
 }
