@@ -7,9 +7,13 @@
 #include <atomic>
 #include <memory>
 
+// Like every subclass of Falter, each stops the thread in its own destructor, before the Falter
+// part of the object is destroyed under a thread that may still use it.
 class CountingFalter : public Falter
 {
 public:
+    ~CountingFalter() override { stopBackgroundThread(); }
+
     void beginBackgroundProcessing() override
     {
         ++stepsBegun;
