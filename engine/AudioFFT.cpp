@@ -34,9 +34,13 @@ double twiddleIm(size_t k, size_t n)
 
 // Complex transforms of this many values or more run in two passes over blocks that fit the
 // first-level cache, instead of one pass over the whole array per stage.
-constexpr size_t blockedFromLength = 2048;
+constexpr size_t blockedFromLength = 4096;
 // Sub-transforms handled together in a block: eight doubles make one cache line per row.
 constexpr size_t blockWidth = 8;
+// Doubles left free between the scratch arrays. Their lengths are powers of two; back to back,
+// a load from one and a recent store to another would share their low twelve address bits, which
+// the processor takes for a dependency (4K aliasing).
+constexpr size_t scratchGap = 40;
 
 // Radix-4 stages for a complex transform of `length` values, then one radix-2 stage if
 // log2(length) is odd.
@@ -114,7 +118,11 @@ struct Layout
         twiddleCount = separationTwiddles + 2 * (m / 2);
     }
 
-    size_t blockBufferSize() const { return blocked ? 4 * blockWidth * std::max(rows, columns) : 0; }
+    size_t blockLength() const { return blocked ? blockWidth * std::max(rows, columns) : 0; }
+    // Two split arrays of m values, for the stages to alternate between.
+    size_t workBufferSize() const { return 4 * (m + scratchGap); }
+    // Two split arrays for the blocks of the blocked transform.
+    size_t blockBufferSize() const { return blocked ? 4 * (blockLength() + scratchGap) : 0; }
 
     void fillTwiddles(double* tw) const
     {
@@ -268,31 +276,33 @@ SIMD_INLINE void blockedRows(const Layout& layout, const double* tw, Split matri
     }
 }
 
+// The scratch arrays, each split array as real then imaginary part, with gaps between them.
 struct Scratch
 {
     Split a, b, blockA, blockB;
 
     // With `swapParts` real and imaginary roles are exchanged: the inverse transform.
-    Scratch(const Layout& layout, double* work, double* spare, double* block, bool swapParts)
+    Scratch(const Layout& layout, double* work, double* block, bool swapParts)
     {
-        const size_t m = layout.m;
-        auto split = [swapParts](double* first, double* second) {
+        auto split = [swapParts](double* first, size_t length)
+        {
+            double* second = first + length + scratchGap;
             return swapParts ? Split{second, first} : Split{first, second};
         };
-        a = split(work, work + m);
-        b = split(spare, spare + m);
-        const size_t blockLength = blockWidth * std::max(layout.rows, layout.columns);
-        blockA = Split{block, block + blockLength};
-        blockB = Split{block + 2 * blockLength, block + 3 * blockLength};
+        const size_t m = layout.m, blockLength = layout.blockLength();
+        a = split(work, m);
+        b = split(work + 2 * (m + scratchGap), m);
+        blockA = split(block, blockLength);
+        blockB = split(block + 2 * (blockLength + scratchGap), blockLength);
     }
 };
 
 SIMD_CLONES void forwardTransform(size_t n, const double* data, double* re, double* im, double* work,
-                                  double* spare, double* block, const double* tw)
+                                  double* block, const double* tw)
 {
     const Layout layout(n);
     const size_t m = layout.m;
-    const Scratch s(layout, work, spare, block, false);
+    const Scratch s(layout, work, block, false);
     ConstSplit z = ConstSplit(s.a);
     // The first stage reads the signal's sample pairs directly where it is vectorised.
     if (layout.blocked)
@@ -312,13 +322,14 @@ SIMD_CLONES void forwardTransform(size_t n, const double* data, double* re, doub
 }
 
 SIMD_CLONES void inverseTransform(size_t n, double* data, const double* re, const double* im, double* work,
-                                  double* spare, double* block, const double* tw)
+                                  double* block, const double* tw)
 {
     const Layout layout(n);
     const size_t m = layout.m;
+    const Scratch s(layout, work, block, true);
     const double* separation = tw + layout.separationTwiddles;
-    passes::combineSpectrum(re, im, work, work + m, m, separation, separation + m / 2);
-    const Scratch s(layout, work, spare, block, true);
+    // The stages run with the roles exchanged; the combined spectrum is stored the normal way round.
+    passes::combineSpectrum(re, im, s.a.im, s.a.re, m, separation, separation + m / 2);
     const SwappedInterleavedSink signal{data};
     // The last stage writes the signal's sample pairs directly where it is vectorised.
     if (layout.blocked)
@@ -355,15 +366,13 @@ template <typename T> void OouraFFT<T>::init(size_t newSize)
     {
         release(twiddles);
         release(workBuffer);
-        release(pingPongBuffer);
         release(blockBuffer);
         return;
     }
 
     const Layout layout(newSize);
     twiddles.assign(layout.twiddleCount, T(0));
-    workBuffer.assign(newSize, T(0));
-    pingPongBuffer.assign(newSize, T(0));
+    workBuffer.assign(layout.workBufferSize(), T(0));
     blockBuffer.assign(layout.blockBufferSize(), T(0));
     layout.fillTwiddles(twiddles.data());
 }
@@ -372,16 +381,14 @@ template <typename T> void OouraFFT<T>::fft(const T* data, T* re, T* im)
 {
     if (size < 2)
         return;
-    forwardTransform(size, data, re, im, workBuffer.data(), pingPongBuffer.data(), blockBuffer.data(),
-                     twiddles.data());
+    forwardTransform(size, data, re, im, workBuffer.data(), blockBuffer.data(), twiddles.data());
 }
 
 template <typename T> void OouraFFT<T>::ifft(T* data, const T* re, const T* im)
 {
     if (size < 2)
         return;
-    inverseTransform(size, data, re, im, workBuffer.data(), pingPongBuffer.data(), blockBuffer.data(),
-                     twiddles.data());
+    inverseTransform(size, data, re, im, workBuffer.data(), blockBuffer.data(), twiddles.data());
 }
 
 template class OouraFFT<double>;

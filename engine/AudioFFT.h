@@ -45,7 +45,6 @@ private:
     std::vector<T> twiddles;
     // Two split complex arrays of n/2 values each, used alternately by the stages.
     std::vector<T> workBuffer;
-    std::vector<T> pingPongBuffer;
     // Scratch for the blocks of long transforms, sized to stay in the first-level cache.
     std::vector<T> blockBuffer;
 };
