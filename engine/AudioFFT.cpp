@@ -303,22 +303,35 @@ SIMD_CLONES void forwardTransform(size_t n, const double* data, double* re, doub
     const Layout layout(n);
     const size_t m = layout.m;
     const Scratch s(layout, work, block, false);
-    ConstSplit z = ConstSplit(s.a);
+    const double* separation = tw + layout.separationTwiddles;
     // The first stage reads the signal's sample pairs directly where it is vectorised.
     if (layout.blocked)
     {
         blockedColumns(layout, tw, InterleavedSource{data}, s.b, s.blockA, s.blockB);
         blockedRows(layout, tw, s.b, s.blockA, s.blockB, SplitSink{s.a});
+        passes::separateSpectrum(passes::StoredSpectrum{s.a.re, s.a.im}, re, im, m, separation,
+                                 separation + m / 2);
+    }
+    else if (m >= 16 && layout.direct.finalRadix2)
+    {
+        // The last stage, radix-2, is computed by the separation as it reads.
+        const ConstSplit x = runStockham(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1, true);
+        passes::separateSpectrum(passes::SpectrumBeforeRadix2{x.re, x.im, m / 2}, re, im, m, separation,
+                                 separation + m / 2);
     }
     else if (m >= 16)
-        z = runStockham(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1);
+    {
+        const ConstSplit z = runStockham(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1);
+        passes::separateSpectrum(passes::StoredSpectrum{z.re, z.im}, re, im, m, separation,
+                                 separation + m / 2);
+    }
     else
     {
         passes::deinterleave(data, s.a.re, s.a.im, m);
-        z = runStockham(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1);
+        const ConstSplit z = runStockham(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1);
+        passes::separateSpectrum(passes::StoredSpectrum{z.re, z.im}, re, im, m, separation,
+                                 separation + m / 2);
     }
-    const double* separation = tw + layout.separationTwiddles;
-    passes::separateSpectrum(z.re, z.im, re, im, m, separation, separation + m / 2);
 }
 
 SIMD_CLONES void inverseTransform(size_t n, double* data, const double* re, const double* im, double* work,

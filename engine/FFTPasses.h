@@ -45,27 +45,87 @@ SIMD_INLINE void interleave(const double* zr, const double* zi, double* data, si
     }
 }
 
+// The complex spectrum Z as separateSpectrum reads it: from split arrays...
+struct StoredSpectrum
+{
+    const double* zr;
+    const double* zi;
+    SIMD_INLINE void get(size_t k, double& r, double& i) const
+    {
+        r = zr[k];
+        i = zi[k];
+    }
+    SIMD_INLINE void get(size_t k, V4& r, V4& i) const
+    {
+        r = load(zr + k);
+        i = load(zi + k);
+    }
+};
+
+// ...or from the input of the last, radix-2 stage (rows `half` apart), computing that stage on the
+// way: Z[k] = x[k] + x[k + half] below half, Z[k] = x[k - half] - x[k] from half on.
+struct SpectrumBeforeRadix2
+{
+    const double* xr;
+    const double* xi;
+    size_t half;
+    SIMD_INLINE void get(size_t k, double& r, double& i) const
+    {
+        if (k < half)
+        {
+            r = xr[k] + xr[k + half];
+            i = xi[k] + xi[k + half];
+        }
+        else
+        {
+            r = xr[k - half] - xr[k];
+            i = xi[k - half] - xi[k];
+        }
+    }
+    // Four values that lie on one side of half.
+    SIMD_INLINE void get(size_t k, V4& r, V4& i) const
+    {
+        if (k < half)
+        {
+            r = load(xr + k) + load(xr + k + half);
+            i = load(xi + k) + load(xi + k + half);
+        }
+        else
+        {
+            r = load(xr + k - half) - load(xr + k);
+            i = load(xi + k - half) - load(xi + k);
+        }
+    }
+};
+
 // Z = FFT of z[j] = x[2j] + i x[2j+1]; with A = Z[k], B = conj Z[m-k], H = e^(-2 pi i k/n):
 // X[k] = (S + D)/2 and X[m-k] = conj(S - D)/2, where S = A + B and D = -i H (A - B).
-SIMD_INLINE void separateSpectrum(const double* zr, const double* zi, double* re, double* im, size_t m,
-                                  const double* hr, const double* hi)
+template <typename Spectrum>
+SIMD_INLINE void separateSpectrum(const Spectrum& z, double* re, double* im, size_t m, const double* hr,
+                                  const double* hi)
 {
-    re[0] = zr[0] + zi[0];
-    re[m] = zr[0] - zi[0];
+    double z0r, z0i;
+    z.get(0, z0r, z0i);
+    re[0] = z0r + z0i;
+    re[m] = z0r - z0i;
     im[0] = 0.0;
     im[m] = 0.0;
     if (m < 2)
         return;
     const size_t half = m / 2;
-    re[half] = zr[half];
-    im[half] = -zi[half];
+    double zhr, zhi;
+    z.get(half, zhr, zhi);
+    re[half] = zhr;
+    im[half] = -zhi;
     const V4 one2 = broadcast(0.5);
     size_t k = 1;
     for (; k + 4 <= half; k += 4)
     {
         const size_t mirror = m - k - 3;
-        const V4 ar = load(zr + k), ai = load(zi + k);
-        const V4 br = simd::reverse(load(zr + mirror)), bi = -simd::reverse(load(zi + mirror));
+        V4 ar, ai, mr, mi;
+        z.get(k, ar, ai);
+        z.get(mirror, mr, mi);
+        const V4 br = simd::reverse(mr), bi = -simd::reverse(mi);
         const V4 wr = load(hr + k), wi = load(hi + k);
         const V4 sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
         const V4 er = wr * di + wi * dr, ei = wi * di - wr * dr;
@@ -76,7 +136,10 @@ SIMD_INLINE void separateSpectrum(const double* zr, const double* zi, double* re
     }
     for (; k < half; ++k)
     {
-        const double ar = zr[k], ai = zi[k], br = zr[m - k], bi = -zi[m - k];
+        double ar, ai, br, bi;
+        z.get(k, ar, ai);
+        z.get(m - k, br, bi);
+        bi = -bi;
         const double sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
         const double er = hr[k] * di + hi[k] * dr, ei = hi[k] * di - hr[k] * dr;
         re[k] = 0.5 * (sr + er);
