@@ -10,7 +10,7 @@
 
 namespace audiofft
 {
-namespace
+namespace detail
 {
 using namespace stages;
 using simd::load;
@@ -35,6 +35,11 @@ double twiddleIm(size_t k, size_t n)
 // Complex transforms of this many values or more run in two passes over blocks that fit the
 // first-level cache, instead of one pass over the whole array per stage.
 constexpr size_t blockedFromLength = 4096;
+// The transforms down the columns of a blocked transform have this length (of the splits tried for
+// 16384 and 32768 points, the fastest).
+constexpr size_t blockRows = 64;
+// Direct transforms of this many complex values or more use radix-8 stages.
+constexpr size_t radix8DirectFrom = 64;
 // Sub-transforms handled together in a block: eight doubles make one cache line per row.
 constexpr size_t blockWidth = 8;
 // Doubles left free between the scratch arrays. Their lengths are powers of two; back to back,
@@ -42,42 +47,51 @@ constexpr size_t blockWidth = 8;
 // the processor takes for a dependency (4K aliasing).
 constexpr size_t scratchGap = 40;
 
-// Radix-4 stages for a complex transform of `length` values, then one radix-2 stage if
-// log2(length) is odd.
+// The stages of a complex transform of `length` values: radix-8 while at least eight values are
+// left (where allowed), then radix-4, then one radix-2 stage if needed. Radix-8 stages pass over
+// memory less often; the shortest transforms stay with radix-4.
 struct StockhamPlan
 {
     size_t length = 1;
-    size_t radix4Stages = 0;
-    bool finalRadix2 = false;
+    // Only the first stageCount entries are set: a plan is built for every transform, so it is
+    // kept small.
+    unsigned char radices[24];
+    size_t stageCount = 0;
 
     StockhamPlan() = default;
-    explicit StockhamPlan(size_t len) : length(len)
+    StockhamPlan(size_t len, bool useRadix8) : length(len)
     {
         size_t remaining = len;
+        for (; useRadix8 && remaining >= 8; remaining /= 8)
+            radices[stageCount++] = 8;
         for (; remaining >= 4; remaining /= 4)
-            ++radix4Stages;
-        finalRadix2 = remaining == 2;
+            radices[stageCount++] = 4;
+        if (remaining == 2)
+            radices[stageCount++] = 2;
     }
+
+    size_t lastRadix() const { return stageCount == 0 ? 1 : radices[stageCount - 1]; }
 
     size_t twiddleCount() const
     {
         size_t count = 0;
-        for (size_t stage = 0, quarter = length / 4; stage < radix4Stages; ++stage, quarter /= 4)
-            count += twiddleRowsPerRadix4Stage * quarter;
+        for (size_t stage = 0, sub = length; stage < stageCount; sub /= radices[stage++])
+            count += twiddleRows(radices[stage]) * (sub / radices[stage]);
         return count;
     }
 
     void fillTwiddles(double* tw) const
     {
-        for (size_t stage = 0, quarter = length / 4; stage < radix4Stages; ++stage, quarter /= 4)
+        for (size_t stage = 0, sub = length; stage < stageCount; sub /= radices[stage++])
         {
-            for (size_t p = 0; p < quarter; ++p)
-                for (size_t r = 1; r < 4; ++r)
+            const size_t radix = radices[stage], part = sub / radix;
+            for (size_t p = 0; p < part; ++p)
+                for (size_t j = 1; j < radix; ++j)
                 {
-                    tw[(2 * r - 2) * quarter + p] = twiddleRe(r * p, 4 * quarter);
-                    tw[(2 * r - 1) * quarter + p] = twiddleIm(r * p, 4 * quarter);
+                    tw[(2 * j - 2) * part + p] = twiddleRe(j * p, sub);
+                    tw[(2 * j - 1) * part + p] = twiddleIm(j * p, sub);
                 }
-            tw += twiddleRowsPerRadix4Stage * quarter;
+            tw += twiddleRows(radix) * part;
         }
     }
 };
@@ -99,20 +113,17 @@ struct Layout
         blocked = m >= blockedFromLength;
         if (blocked)
         {
-            size_t log2m = 0;
-            while ((size_t(1) << log2m) < m)
-                ++log2m;
-            rows = size_t(1) << ((log2m + 1) / 2);
+            rows = blockRows;
             columns = m / rows;
-            rowPlan = StockhamPlan(rows);
-            columnPlan = StockhamPlan(columns);
+            rowPlan = StockhamPlan(rows, true);
+            columnPlan = StockhamPlan(columns, true);
             columnTwiddles = rowTwiddles + rowPlan.twiddleCount();
             stepTwiddles = columnTwiddles + columnPlan.twiddleCount();
             separationTwiddles = stepTwiddles + 2 * m;
         }
         else
         {
-            direct = StockhamPlan(m);
+            direct = StockhamPlan(m, m >= radix8DirectFrom);
             separationTwiddles = direct.twiddleCount();
         }
         twiddleCount = separationTwiddles + 2 * (m / 2);
@@ -152,6 +163,16 @@ struct Layout
     }
 };
 
+} // namespace detail
+
+namespace
+{
+using namespace stages;
+using namespace detail;
+using simd::load;
+using simd::store;
+using simd::V4;
+
 // Runs the plan's stages on `batch` interleaved transforms, alternating between `a` and `b`. The
 // first stage reads `source` (rows `sourceStride` apart); with `keepLast` the last stage is left to
 // the caller, who writes its result where it is finally needed. Returns where the data is.
@@ -159,40 +180,51 @@ template <typename Source>
 SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, const Source& source,
                                    size_t sourceStride, Split a, Split b, size_t batch, bool keepLast = false)
 {
-    const size_t stages = plan.radix4Stages + (plan.finalRadix2 ? 1 : 0) - (keepLast ? 1 : 0);
+    const size_t stages = plan.stageCount - (keepLast && plan.stageCount > 0 ? 1 : 0);
     // With no stage at all (a single complex value) the source is the result.
     ConstSplit in = ConstSplit(a);
-    if constexpr (std::is_same_v<Source, SplitSource>)
+    constexpr bool splitSource = std::is_same_v<Source, SplitSource>;
+    if constexpr (splitSource)
         in = source.x;
     Split out = a, spare = b;
-    size_t stride = batch;
-    size_t quarter = plan.length / 4;
-    for (size_t stage = 0; stage < std::min(stages, plan.radix4Stages); ++stage, quarter /= 4)
+    size_t stride = batch, sub = plan.length;
+    for (size_t stage = 0; stage < stages; ++stage)
     {
-        if (stage == 0 && stride == 1 && quarter >= 4)
-            radix4Contiguous(source, out, quarter, tw);
-        else if (stage == 0 && stride == 1)
+        const size_t radix = plan.radices[stage], part = sub / radix;
+        const bool first = stage == 0;
+        if (radix == 8)
         {
-            // The tiny transforms (4 or 8 values), which are always deinterleaved first.
-            if constexpr (std::is_same_v<Source, SplitSource>)
-                radix4Scalar(source.x, out, quarter, tw);
+            if (first && stride == 1)
+                radix8Contiguous(source, out, part, tw);
+            else if (first)
+                radix8Strided(source, SplitSink{out}, stride, sourceStride, part, tw);
+            else
+                radix8Strided(SplitSource{in}, SplitSink{out}, stride, stride, part, tw);
         }
-        else if (stage == 0)
-            radix4Strided(source, SplitSink{out}, stride, sourceStride, quarter, tw);
-        else
-            radix4Strided(SplitSource{in}, SplitSink{out}, stride, stride, quarter, tw);
-        tw += twiddleRowsPerRadix4Stage * quarter;
-        stride *= 4;
+        else if (radix == 4)
+        {
+            if (first && stride == 1 && part >= 4)
+                radix4Contiguous(source, out, part, tw);
+            else if (first && stride == 1)
+            {
+                // The tiny transforms (4 or 8 values), which are always deinterleaved first.
+                if constexpr (splitSource)
+                    radix4Scalar(source.x, out, part, tw);
+            }
+            else if (first)
+                radix4Strided(source, SplitSink{out}, stride, sourceStride, part, tw);
+            else
+                radix4Strided(SplitSource{in}, SplitSink{out}, stride, stride, part, tw);
+        }
+        else if (stride >= 4)
+            radix2(in, SplitSink{out}, stride, stride);
+        else if constexpr (splitSource)
+            radix2Scalar(in, out, stride, stride);
+        tw += twiddleRows(radix) * part;
+        stride *= radix;
+        sub = part;
         in = out;
         std::swap(out, spare);
-    }
-    if (stages > plan.radix4Stages)
-    {
-        if (stride >= 4)
-            radix2(in, SplitSink{out}, stride, stride);
-        else if constexpr (std::is_same_v<Source, SplitSource>)
-            radix2Scalar(in, out, stride, stride);
-        in = out;
     }
     return in;
 }
@@ -201,12 +233,15 @@ SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, c
 SIMD_INLINE void lastStageIntoSignal(const StockhamPlan& plan, const double* tw, ConstSplit in, size_t batch,
                                      const SwappedInterleavedSink& signal)
 {
-    const size_t stride = batch * plan.length / (plan.finalRadix2 ? 2 : 4);
-    if (plan.finalRadix2)
+    const size_t radix = plan.lastRadix();
+    const size_t stride = batch * plan.length / radix;
+    const double* lastTwiddles = tw + plan.twiddleCount() - twiddleRows(radix);
+    if (radix == 2)
         radix2(in, signal, stride, stride);
+    else if (radix == 4)
+        radix4Strided(SplitSource{in}, signal, stride, stride, 1, lastTwiddles);
     else
-        radix4Strided(SplitSource{in}, signal, stride, stride, 1,
-                      tw + plan.twiddleCount() - twiddleRowsPerRadix4Stage);
+        radix8Strided(SplitSource{in}, signal, stride, stride, 1, lastTwiddles);
 }
 
 // A 4 x 4 corner of an 8 x 8 block of step 1's output (rows k2, columns j1), multiplied by its
@@ -297,10 +332,9 @@ struct Scratch
     }
 };
 
-SIMD_CLONES void forwardTransform(size_t n, const double* data, double* re, double* im, double* work,
-                                  double* block, const double* tw)
+SIMD_CLONES void forwardTransform(const Layout& layout, const double* data, double* re, double* im,
+                                  double* work, double* block, const double* tw)
 {
-    const Layout layout(n);
     const size_t m = layout.m;
     const Scratch s(layout, work, block, false);
     const double* separation = tw + layout.separationTwiddles;
@@ -312,7 +346,7 @@ SIMD_CLONES void forwardTransform(size_t n, const double* data, double* re, doub
         passes::separateSpectrum(passes::StoredSpectrum{s.a.re, s.a.im}, re, im, m, separation,
                                  separation + m / 2);
     }
-    else if (m >= 16 && layout.direct.finalRadix2)
+    else if (m >= 16 && layout.direct.lastRadix() == 2)
     {
         // The last stage, radix-2, is computed by the separation as it reads.
         const ConstSplit x = runStockham(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1, true);
@@ -334,10 +368,9 @@ SIMD_CLONES void forwardTransform(size_t n, const double* data, double* re, doub
     }
 }
 
-SIMD_CLONES void inverseTransform(size_t n, double* data, const double* re, const double* im, double* work,
-                                  double* block, const double* tw)
+SIMD_CLONES void inverseTransform(const Layout& layout, double* data, const double* re, const double* im,
+                                  double* work, double* block, const double* tw)
 {
-    const Layout layout(n);
     const size_t m = layout.m;
     const Scratch s(layout, work, block, true);
     const double* separation = tw + layout.separationTwiddles;
@@ -370,6 +403,10 @@ template <typename Vector> void release(Vector& v)
 
 } // namespace
 
+template <typename T> OouraFFT<T>::OouraFFT() = default;
+
+template <typename T> OouraFFT<T>::~OouraFFT() = default;
+
 template <typename T> void OouraFFT<T>::init(size_t newSize)
 {
     if (newSize == size)
@@ -380,28 +417,29 @@ template <typename T> void OouraFFT<T>::init(size_t newSize)
         release(twiddles);
         release(workBuffer);
         release(blockBuffer);
+        layout.reset();
         return;
     }
 
-    const Layout layout(newSize);
-    twiddles.assign(layout.twiddleCount, T(0));
-    workBuffer.assign(layout.workBufferSize(), T(0));
-    blockBuffer.assign(layout.blockBufferSize(), T(0));
-    layout.fillTwiddles(twiddles.data());
+    layout = std::make_unique<Layout>(newSize);
+    twiddles.assign(layout->twiddleCount, T(0));
+    workBuffer.assign(layout->workBufferSize(), T(0));
+    blockBuffer.assign(layout->blockBufferSize(), T(0));
+    layout->fillTwiddles(twiddles.data());
 }
 
 template <typename T> void OouraFFT<T>::fft(const T* data, T* re, T* im)
 {
     if (size < 2)
         return;
-    forwardTransform(size, data, re, im, workBuffer.data(), blockBuffer.data(), twiddles.data());
+    forwardTransform(*layout, data, re, im, workBuffer.data(), blockBuffer.data(), twiddles.data());
 }
 
 template <typename T> void OouraFFT<T>::ifft(T* data, const T* re, const T* im)
 {
     if (size < 2)
         return;
-    inverseTransform(size, data, re, im, workBuffer.data(), blockBuffer.data(), twiddles.data());
+    inverseTransform(*layout, data, re, im, workBuffer.data(), blockBuffer.data(), twiddles.data());
 }
 
 template class OouraFFT<double>;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace audiofft
@@ -24,12 +25,19 @@ public:
     virtual void ifft(T* data, const T* re, const T* im) = 0;
 };
 
-// Radix-4 real FFT: the real signal of length n is read as n/2 complex values, transformed by a
-// self-sorting (Stockham) radix-4 complex FFT in split format and separated into the real spectrum.
+namespace detail
+{
+struct Layout;
+}
+
+// Real FFT: the real signal of length n is read as n/2 complex values, transformed by a
+// self-sorting (Stockham) radix-4/radix-8 complex FFT in split format and separated into the real
+// spectrum. init computes every table at once.
 template <typename T> class OouraFFT : public AudioFFTBase<T>
 {
 public:
-    OouraFFT() = default;
+    OouraFFT();
+    ~OouraFFT() override;
     OouraFFT(const OouraFFT&) = delete;
     OouraFFT& operator=(const OouraFFT&) = delete;
 
@@ -41,6 +49,8 @@ public:
 
 private:
     uint64_t size = 0;
+    // How a transform of this length is computed (its stages and where their tables are).
+    std::unique_ptr<detail::Layout> layout;
     // Every table the stages read, computed once per length in init.
     std::vector<T> twiddles;
     // Two split complex arrays of n/2 values each, used alternately by the stages.

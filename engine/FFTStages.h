@@ -81,8 +81,12 @@ struct SwappedInterleavedSink
     }
 };
 
-// Twiddle rows of a radix-4 stage: w^p, w^2p, w^3p, each as `quarter` real parts then imaginary parts.
-inline constexpr size_t twiddleRowsPerRadix4Stage = 6;
+// Twiddle rows of a radix-R stage: w^p, w^2p, ..., w^((R-1)p), each as real parts then imaginary
+// parts, one value per p.
+inline constexpr size_t twiddleRows(size_t radix)
+{
+    return 2 * (radix - 1);
+}
 
 struct Butterfly4
 {
@@ -222,6 +226,121 @@ inline void radix4Scalar(ConstSplit x, Split y, size_t quarter, const double* tw
         {
             y.re[4 * p + r] = yR[r];
             y.im[4 * p + r] = yI[r];
+        }
+    }
+}
+
+// A radix-8 butterfly as a radix-2 step (pairs t, t + 4, the differences turned by e^(-2 pi i t/8))
+// followed by two radix-4 butterflies, for the even and the odd outputs.
+struct Butterfly8
+{
+    V4 yr[8], yi[8];
+
+    SIMD_INLINE Butterfly8(const V4* ar, const V4* ai)
+    {
+        const V4 half = broadcast(0.70710678118654752440);
+        V4 br[4], bi[4], cr[4], ci[4];
+#pragma GCC unroll 4
+        for (int t = 0; t < 4; ++t)
+        {
+            br[t] = ar[t] + ar[t + 4];
+            bi[t] = ai[t] + ai[t + 4];
+            cr[t] = ar[t] - ar[t + 4];
+            ci[t] = ai[t] - ai[t + 4];
+        }
+        const V4 c1r = (cr[1] + ci[1]) * half, c1i = (ci[1] - cr[1]) * half;
+        const V4 c2r = ci[2], c2i = -cr[2];
+        const V4 c3r = (ci[3] - cr[3]) * half, c3i = -(cr[3] + ci[3]) * half;
+        const Butterfly4 even(br[0], bi[0], br[1], bi[1], br[2], bi[2], br[3], bi[3]);
+        const Butterfly4 odd(cr[0], ci[0], c1r, c1i, c2r, c2i, c3r, c3i);
+        yr[0] = even.y0r, yi[0] = even.y0i, yr[2] = even.y1r, yi[2] = even.y1i;
+        yr[4] = even.y2r, yi[4] = even.y2i, yr[6] = even.y3r, yi[6] = even.y3i;
+        yr[1] = odd.y0r, yi[1] = odd.y0i, yr[3] = odd.y1r, yi[3] = odd.y1i;
+        yr[5] = odd.y2r, yi[5] = odd.y2i, yr[7] = odd.y3r, yi[7] = odd.y3i;
+    }
+};
+
+// Output j of butterfly p (j > 0), multiplied by its twiddle w^(jp) unless p is 0.
+template <typename Sink>
+SIMD_INLINE void putTwiddled(const Sink& y, size_t at, const V4& outRe, const V4& outIm, const double* tw,
+                             size_t rowLength, size_t j, size_t p)
+{
+    V4 re = outRe, im = outIm;
+    if (p != 0)
+        multiply(re, im, broadcast(tw[(2 * j - 2) * rowLength + p]),
+                 broadcast(tw[(2 * j - 1) * rowLength + p]));
+    y.put(at, re, im);
+}
+
+// A radix-8 stage, like radix4Strided with eight outputs per butterfly and `eighth` butterflies.
+// The even and the odd outputs are finished one after the other, to keep fewer values in registers.
+template <typename Source, typename Sink>
+SIMD_INLINE void radix8Strided(const Source& x, const Sink& y, size_t stride, size_t inStride, size_t eighth,
+                               const double* tw)
+{
+    const size_t step = inStride * eighth;
+    const V4 half = broadcast(0.70710678118654752440);
+    for (size_t p = 0; p < eighth; ++p)
+    {
+        const size_t in = inStride * p;
+        const size_t out = 8 * stride * p;
+        for (size_t q = 0; q < stride; q += 4)
+        {
+            V4 a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, a4r, a4i, a5r, a5i, a6r, a6i, a7r, a7i;
+            x.get(in + q, a0r, a0i);
+            x.get(in + q + step, a1r, a1i);
+            x.get(in + q + 2 * step, a2r, a2i);
+            x.get(in + q + 3 * step, a3r, a3i);
+            x.get(in + q + 4 * step, a4r, a4i);
+            x.get(in + q + 5 * step, a5r, a5i);
+            x.get(in + q + 6 * step, a6r, a6i);
+            x.get(in + q + 7 * step, a7r, a7i);
+            {
+                const Butterfly4 even(a0r + a4r, a0i + a4i, a1r + a5r, a1i + a5i, a2r + a6r, a2i + a6i,
+                                      a3r + a7r, a3i + a7i);
+                y.put(out + q, even.y0r, even.y0i);
+                putTwiddled(y, out + 2 * stride + q, even.y1r, even.y1i, tw, eighth, 2, p);
+                putTwiddled(y, out + 4 * stride + q, even.y2r, even.y2i, tw, eighth, 4, p);
+                putTwiddled(y, out + 6 * stride + q, even.y3r, even.y3i, tw, eighth, 6, p);
+            }
+            const V4 c1r = a1r - a5r, c1i = a1i - a5i, c2r = a2r - a6r, c2i = a2i - a6i;
+            const V4 c3r = a3r - a7r, c3i = a3i - a7i;
+            const Butterfly4 odd(a0r - a4r, a0i - a4i, (c1r + c1i) * half, (c1i - c1r) * half, c2i, -c2r,
+                                 (c3i - c3r) * half, -(c3r + c3i) * half);
+            putTwiddled(y, out + 1 * stride + q, odd.y0r, odd.y0i, tw, eighth, 1, p);
+            putTwiddled(y, out + 3 * stride + q, odd.y1r, odd.y1i, tw, eighth, 3, p);
+            putTwiddled(y, out + 5 * stride + q, odd.y2r, odd.y2i, tw, eighth, 5, p);
+            putTwiddled(y, out + 7 * stride + q, odd.y3r, odd.y3i, tw, eighth, 7, p);
+        }
+    }
+}
+
+// The stride-1 radix-8 stage, vectorised over p; eighth is a multiple of 4.
+template <typename Source>
+SIMD_INLINE void radix8Contiguous(const Source& x, Split y, size_t eighth, const double* tw)
+{
+    for (size_t p = 0; p < eighth; p += 4)
+    {
+        V4 ar[8], ai[8];
+#pragma GCC unroll 8
+        for (size_t t = 0; t < 8; ++t)
+            x.get(p + t * eighth, ar[t], ai[t]);
+        Butterfly8 b(ar, ai);
+#pragma GCC unroll 8
+        for (size_t j = 1; j < 8; ++j)
+            multiply(b.yr[j], b.yi[j], load(tw + (2 * j - 2) * eighth + p),
+                     load(tw + (2 * j - 1) * eighth + p));
+        transpose(b.yr[0], b.yr[1], b.yr[2], b.yr[3]);
+        transpose(b.yr[4], b.yr[5], b.yr[6], b.yr[7]);
+        transpose(b.yi[0], b.yi[1], b.yi[2], b.yi[3]);
+        transpose(b.yi[4], b.yi[5], b.yi[6], b.yi[7]);
+#pragma GCC unroll 4
+        for (size_t l = 0; l < 4; ++l)
+        {
+            store(y.re + 8 * (p + l), b.yr[l]);
+            store(y.re + 8 * (p + l) + 4, b.yr[l + 4]);
+            store(y.im + 8 * (p + l), b.yi[l]);
+            store(y.im + 8 * (p + l) + 4, b.yi[l + 4]);
         }
     }
 }
