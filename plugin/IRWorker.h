@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -61,6 +63,7 @@ public:
         }
 
         live->process(input, output, numSamples);
+        addOutgoingTail(input, output, numSamples);
 
         if (std::abs(step) > fadeThreshold || static_cast<double>(fadeGain) < 1.0 - fadeThreshold)
         {
@@ -105,6 +108,14 @@ public:
                 activeFalter = 1;
             }
             liveSlotFilled = liveSlot() != nullptr;
+
+            // A running agent hands over gradually: the new convolver starts with no input
+            // history and its room's first arrival comes a few milliseconds in, so the previous
+            // convolver, now standby, keeps playing and fades out meanwhile.
+            Convolver* previous = (activeFalter == 1 ? falterB : falterA).get();
+            const bool running = fadeGain > 1.0f - fadeThreshold;
+            outgoing = running ? previous : nullptr;
+            outgoingRemaining = outgoing != nullptr ? crossfadeSamples : 0;
         }
         displaced.reset();
         fadeStep.store(fadeInStep, std::memory_order_relaxed);
@@ -133,6 +144,8 @@ public:
             auto& standby = activeFalter == 1 ? falterB : falterA;
             if (standby != nullptr)
             {
+                outgoing = nullptr;
+                outgoingRemaining = 0;
                 taken = std::move(standby);
                 activeFalter = activeFalter == 1 ? 2 : 1;
                 liveSlotFilled = false;
@@ -173,9 +186,33 @@ public:
     float getFadeStep() const noexcept { return fadeStep.load(std::memory_order_relaxed); }
 
     static constexpr float fadeInStep = 0.05f;
+    // How long a replaced convolver keeps sounding under its successor.
+    static constexpr int crossfadeSamples = 4096;
 
 private:
     static constexpr float fadeThreshold = 1e-4f;
+    static constexpr size_t scratchSize = 1024;
+
+    // Adds the replaced convolver's output, fading linearly to silence over crossfadeSamples.
+    void addOutgoingTail(const T* input, T* output, size_t numSamples) noexcept
+    {
+        for (size_t done = 0; done < numSamples && outgoing != nullptr;)
+        {
+            const size_t n = std::min(scratchSize, numSamples - done);
+            outgoing->process(input + done, outgoingScratch.data(), n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                const T gain =
+                    outgoingRemaining > 0 ? static_cast<T>(outgoingRemaining) / crossfadeSamples : T(0);
+                output[done + i] += gain * outgoingScratch[i];
+                if (outgoingRemaining > 0)
+                    --outgoingRemaining;
+            }
+            done += n;
+            if (outgoingRemaining == 0)
+                outgoing = nullptr;
+        }
+    }
 
     std::unique_ptr<Convolver>& liveSlot() noexcept { return activeFalter == 1 ? falterA : falterB; }
     const std::unique_ptr<Convolver>& liveSlot() const noexcept
@@ -194,6 +231,9 @@ private:
     float fadeGain = 0.0f;
     std::atomic<float> fadeStep{0.0f};
     std::atomic<bool> liveSlotFilled{false};
+    Convolver* outgoing = nullptr; // the standby convolver while it fades out, under falterLock
+    int outgoingRemaining = 0;
+    std::array<T, scratchSize> outgoingScratch{};
 
     JUCE_DECLARE_NON_COPYABLE(IRWorker)
 };

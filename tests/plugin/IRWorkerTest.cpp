@@ -62,12 +62,17 @@ TEST(IRWorker, LaterInstallationsSwapWithoutFadeAndKeepOneStandby)
     agent.install(std::make_unique<TracedConvolver>(&deletedFirst, 1.0), nullptr);
     runBlock(agent, 64);
 
-    // The second response doubles its input: the switch shows at once, unfaded.
+    // The second response doubles its input: it sounds at once, unfaded, while the first one
+    // (gain 1) keeps sounding under it and fades out linearly.
     agent.install(std::make_unique<TracedConvolver>(&deletedSecond, 2.0), nullptr);
     EXPECT_EQ(agent.getActiveSlot(), 1);
-    auto out = runBlock(agent, 16);
+    const size_t crossfade = IRWorker<double>::crossfadeSamples;
+    auto out = runBlock(agent, crossfade + 16);
     for (size_t i = 0; i < out.size(); ++i)
-        ASSERT_NEAR(out[i], 2.0, 1e-12) << "sample " << i;
+    {
+        const double outgoing = i < crossfade ? static_cast<double>(crossfade - i) / crossfade : 0.0;
+        ASSERT_NEAR(out[i], 2.0 + outgoing, 1e-12) << "sample " << i;
+    }
     EXPECT_EQ(deletedFirst, 0) << "the previous convolver stays as standby";
 
     agent.install(std::make_unique<TracedConvolver>(&deletedThird, 3.0), nullptr);
@@ -75,7 +80,7 @@ TEST(IRWorker, LaterInstallationsSwapWithoutFadeAndKeepOneStandby)
     EXPECT_EQ(deletedFirst, 1) << "the convolver of two hand-overs ago is deleted";
     EXPECT_EQ(deletedSecond, 0);
     out = runBlock(agent, 16);
-    EXPECT_NEAR(out[0], 3.0, 1e-12);
+    EXPECT_NEAR(out[0], 3.0 + 2.0, 1e-12) << "the second response sounds under the third at first";
 }
 
 TEST(IRWorker, EmptyBlocksChangeNothing)
