@@ -26,3 +26,26 @@ inline juce::AudioProcessorParameter& hostParameter(juce::AudioProcessor& plugin
     EXPECT_NE(p, nullptr) << id;
     return *p;
 }
+
+// A loaded plug-in with a mono or stereo layout, the given precision and mode, prepared; null
+// when it cannot be loaded or refuses the layout.
+inline std::unique_ptr<juce::AudioPluginInstance>
+preparedPlugin(int channels, bool offline, double rate, int block,
+               juce::AudioProcessor::ProcessingPrecision precision = juce::AudioProcessor::doublePrecision)
+{
+    auto plugin = loadBuiltPlugin(rate, block);
+    if (plugin == nullptr)
+        return plugin;
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(set);
+    layout.outputBuses.add(set);
+    const bool accepted = plugin->setBusesLayout(layout);
+    EXPECT_TRUE(accepted) << set.getDescription();
+    if (!accepted)
+        return nullptr;
+    plugin->setProcessingPrecision(precision);
+    plugin->setNonRealtime(offline);
+    plugin->prepareToPlay(rate, block);
+    return plugin;
+}

@@ -87,15 +87,8 @@ TEST(HostedPlugin, StateSavedByOneInstanceRestoresIntoAnother)
 template <typename Sample>
 void expectDryPath(juce::AudioProcessor::ProcessingPrecision precision, int channels, float inputDb)
 {
-    auto plugin = loadBuiltPlugin(48000.0, 256);
+    auto plugin = preparedPlugin(channels, false, 48000.0, 256, precision);
     ASSERT_NE(plugin, nullptr);
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add(set);
-    layout.outputBuses.add(set);
-    ASSERT_TRUE(plugin->setBusesLayout(layout));
-    plugin->setProcessingPrecision(precision);
-    plugin->prepareToPlay(48000.0, 256);
     hostParameter(*plugin, "dryWet").setValueNotifyingHost(0.0f);
     if (inputDb != 0.0f)
         hostParameter(*plugin, "input").setValueNotifyingHost((inputDb + 20.0f) / 26.0f);

@@ -5,31 +5,10 @@
 
 namespace
 {
-struct Rendered
-{
-    juce::AudioBuffer<double> audio;
-};
-
 void setPlain(juce::AudioProcessor& plugin, const char* id, const juce::String& text)
 {
     auto& p = hostParameter(plugin, id);
     p.setValueNotifyingHost(p.getValueForText(text));
-}
-
-std::unique_ptr<juce::AudioPluginInstance> preparedPlugin(int channels, bool offline, double rate, int block)
-{
-    auto plugin = loadBuiltPlugin(rate, block);
-    if (plugin == nullptr)
-        return plugin;
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add(set);
-    layout.outputBuses.add(set);
-    EXPECT_TRUE(plugin->setBusesLayout(layout));
-    plugin->setProcessingPrecision(juce::AudioProcessor::doublePrecision);
-    plugin->setNonRealtime(offline);
-    plugin->prepareToPlay(rate, block);
-    return plugin;
 }
 
 // An offline render of an impulse on one input channel.

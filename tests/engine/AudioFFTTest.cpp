@@ -1,5 +1,7 @@
 #include "engine/AudioFFT.h"
 
+#include "ConvolutionTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,8 @@
 
 namespace
 {
-using Signal = std::vector<double>;
+using enginetest::randomSignal;
+using enginetest::Signal;
 const double pi = 3.14159265358979323846;
 
 struct Spectrum
@@ -25,16 +28,6 @@ Spectrum forward(audiofft::OouraFFT<double>& fft, const Signal& x)
     Spectrum s(x.size());
     fft.fft(x.data(), s.re.data(), s.im.data());
     return s;
-}
-
-Signal randomSignal(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    Signal x(n);
-    for (auto& v : x)
-        v = uniform(rng);
-    return x;
 }
 
 // Exact e^(-2 pi i m/n) for every m < n in long double, indexed by (j k) mod n.

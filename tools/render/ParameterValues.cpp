@@ -1,19 +1,16 @@
 #include "render/ParameterValues.h"
 
+#include "render/RenderOptions.h"
+
 #include <cmath>
 
 namespace corvalune::render
 {
 namespace
 {
-bool isNumber(const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly("0123456789.+-eE") && text.containsAnyOf("0123456789");
-}
-
 bool hasNumericText(juce::AudioProcessorParameter& parameter, float normalised)
 {
-    return isNumber(parameter.getText(normalised, 100).trim());
+    return looksLikeNumber(parameter.getText(normalised, 100).trim());
 }
 
 constexpr int maxNamedSteps = 64;
@@ -29,7 +26,7 @@ std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter
     if (named)
     {
         // A choice (or switch): by index, or by its name in any case.
-        if (isNumber(value))
+        if (looksLikeNumber(value))
         {
             const double index = value.getDoubleValue();
             if (index != std::floor(index) || index < 0 || index >= steps)
@@ -54,7 +51,7 @@ std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter
         return std::nullopt;
     }
 
-    if (!isNumber(value))
+    if (!looksLikeNumber(value))
     {
         error = "value '" + value + "' for " + id + " is not a number";
         return std::nullopt;

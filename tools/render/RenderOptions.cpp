@@ -2,13 +2,10 @@
 
 namespace corvalune::render
 {
-namespace
-{
-bool isNumber(const juce::String& text)
+bool looksLikeNumber(const juce::String& text)
 {
     return text.isNotEmpty() && text.containsOnly("0123456789.+-eE") && text.containsAnyOf("0123456789");
 }
-} // namespace
 
 juce::String renderUsage()
 {
@@ -76,7 +73,7 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& args, j
         {
             if (!needValue(value))
                 return std::nullopt;
-            if (!isNumber(value) || value.getDoubleValue() < 0.0 || value.getDoubleValue() > 3600.0)
+            if (!looksLikeNumber(value) || value.getDoubleValue() < 0.0 || value.getDoubleValue() > 3600.0)
             {
                 error = "--tail expects seconds from 0 to 3600, got '" + value + "'";
                 return std::nullopt;

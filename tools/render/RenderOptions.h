@@ -28,4 +28,7 @@ struct RenderOptions
 std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& args, juce::String& error);
 
 juce::String renderUsage();
+
+// True for text made only of a number's characters, with at least one digit.
+bool looksLikeNumber(const juce::String& text);
 } // namespace corvalune::render
