@@ -261,6 +261,25 @@ void VodovuzIredivAudioProcessor::updateFalters(bool quickResampling)
         preparation->requestPass(quickResampling);
 }
 
+bool VodovuzIredivAudioProcessor::beginBlock(int bufferChannels, int numSamples)
+{
+    // With its own bypass parameter the plug-in receives bypassed blocks too,
+    // in both precisions; they pass untouched and the convolvers stand still.
+    if (bypassParam->get())
+        return false;
+
+    const int numIns = getTotalNumInputChannels();
+    const int numOuts = getTotalNumOutputChannels();
+    if (preparedBlockSize == 0 || numIns < 1 || numIns > 2 || numOuts != numIns ||
+        std::min(bufferChannels, 2) < numIns)
+        return false;
+
+    if (numSamples == 0)
+        maxOutputDb = -200.0;
+    waitForPreparationIfOffline();
+    return true;
+}
+
 void VodovuzIredivAudioProcessor::waitForPreparationIfOffline()
 {
     // A bounce must not start dry or differ from run to run: offline, a block
@@ -283,15 +302,12 @@ std::uint64_t VodovuzIredivAudioProcessor::getFalterTailBlockSize() const
 
 void VodovuzIredivAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (bypassParam->get())
+    if (!beginBlock(buffer.getNumChannels(), buffer.getNumSamples()))
         return;
 
     const int numIns = getTotalNumInputChannels();
     const int numOuts = getTotalNumOutputChannels();
     const int numChannels = std::min(buffer.getNumChannels(), 2);
-    if (preparedBlockSize == 0 || numIns < 1 || numIns > 2 || numOuts != numIns || numChannels < numIns)
-        return;
-    waitForPreparationIfOffline();
 
     // Convert and process in pieces of the prepared size: nothing is allocated
     // here, and an over-long block cannot overrun the buffers.
@@ -316,23 +332,15 @@ void VodovuzIredivAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer,
                 destination[i] = static_cast<float>(channels[ch][i]);
         }
     }
-    if (buffer.getNumSamples() == 0)
-        maxOutputDb = -200.0;
 }
 
 void VodovuzIredivAudioProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
-    // With its own bypass parameter the plug-in receives bypassed blocks too,
-    // in both precisions; they pass untouched and the convolvers stand still.
-    if (bypassParam->get())
+    if (!beginBlock(buffer.getNumChannels(), buffer.getNumSamples()))
         return;
 
     const int numIns = getTotalNumInputChannels();
     const int numOuts = getTotalNumOutputChannels();
-    if (preparedBlockSize == 0 || numIns < 1 || numIns > 2 || numOuts != numIns ||
-        buffer.getNumChannels() < numIns)
-        return;
-    waitForPreparationIfOffline();
 
     for (int offset = 0; offset < buffer.getNumSamples(); offset += preparedBlockSize)
     {
@@ -341,8 +349,6 @@ void VodovuzIredivAudioProcessor::processBlock(juce::AudioBuffer<double>& buffer
                                buffer.getWritePointer(numIns > 1 ? 1 : 0, offset)};
         processChunk(channels, numIns, numOuts, n);
     }
-    if (buffer.getNumSamples() == 0)
-        maxOutputDb = -200.0;
 }
 
 void VodovuzIredivAudioProcessor::processChunk(double* const* channels, int numIns, int numOuts,
@@ -404,8 +410,9 @@ void VodovuzIredivAudioProcessor::mixAndMeter(double* const* outputs, int numOut
 {
     const float balance = dryWetParam->get();
 
+    // The dry copy was just written, so it is never marked clear here.
     double* dry[2] = {dryBuffer.getWritePointer(0), dryBuffer.getWritePointer(1)};
-    dryRamp.apply(DryWetLaw::dryGain(balance), dryBuffer.hasBeenCleared() ? nullptr : dry, 2, n);
+    dryRamp.apply(DryWetLaw::dryGain(balance), dry, 2, n);
 
     const bool wetIsSilent = wetBuffer.hasBeenCleared();
     double* wet[2] = {nullptr, nullptr};

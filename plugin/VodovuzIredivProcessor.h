@@ -82,6 +82,9 @@ private:
     void renderWetPath(double* const* feeds, int numIns, int numOuts, int n) noexcept;
     void mixAndMeter(double* const* outputs, int numOuts, int n) noexcept;
     int currentPreset() const noexcept;
+    // Whether a block is to be processed (not bypassed, prepared, a supported
+    // channel count); offline, waits for a pending preparation first.
+    bool beginBlock(int bufferChannels, int numSamples);
     void waitForPreparationIfOffline();
 
     juce::AudioParameterChoice* chamberParam = nullptr;
