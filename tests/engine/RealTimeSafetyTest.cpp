@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 using namespace enginetest;
@@ -45,6 +48,15 @@ TEST(RealTimeSafety, ProcessAllocatesNothing)
     Signal scratch(silence.size());
     for (const auto& subject : subjects)
         subject.process(silence.data(), scratch.data(), silence.size());
+
+    // A thread that has not run yet (the empty Falter's never gets a step) comes up whenever the
+    // scheduler lets it, allocating as it does: wait until the process is quiet before counting.
+    for (int quietWindows = 0, tries = 0; quietWindows < 3 && tries < 300; ++tries)
+    {
+        allocationcounter::ScopedCount idle;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        quietWindows = idle.allocations() == 0 ? quietWindows + 1 : 0;
+    }
 
     for (const auto& subject : subjects)
     {
