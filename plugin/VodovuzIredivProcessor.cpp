@@ -1,5 +1,6 @@
 #include "plugin/VodovuzIredivProcessor.h"
 
+#include "editor/VodovuzIredivEditor.h"
 #include "plugin/DryWetLaw.h"
 #include "plugin/ParameterIds.h"
 #include "preparation/IRCalculation.h"
@@ -134,7 +135,7 @@ const juce::String VodovuzIredivAudioProcessor::getName() const
 
 juce::AudioProcessorEditor* VodovuzIredivAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new VodovuzIredivAudioProcessorEditor(*this);
 }
 
 bool VodovuzIredivAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -257,6 +258,8 @@ void VodovuzIredivAudioProcessor::updateFalters(bool quickResampling)
 {
     // Never waits: the request supersedes a pass in progress at its next stop
     // test, so automation on the audio thread cannot stall a block.
+    (quickResampling ? quickPreparationRequests : fullPreparationRequests)
+        .fetch_add(1, std::memory_order_relaxed);
     if (preparation != nullptr)
         preparation->requestPass(quickResampling);
 }

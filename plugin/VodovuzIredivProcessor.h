@@ -54,6 +54,11 @@ public:
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     void updateFalters(bool quickResampling);
+    // How many preparations were asked for with quick and with high-quality resampling.
+    int getPreparationRequestCount(bool quickResampling) const noexcept
+    {
+        return (quickResampling ? quickPreparationRequests : fullPreparationRequests).load();
+    }
     void updatePreEQ();
 
     std::uint64_t getFalterHeadBlockSize() const;
@@ -118,6 +123,9 @@ private:
     // While a saved state is restored, parameter changes must not each start
     // a preparation; one starts at the end.
     std::atomic<bool> restoringState{false};
+
+    std::atomic<int> quickPreparationRequests{0};
+    std::atomic<int> fullPreparationRequests{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VodovuzIredivAudioProcessor)
 };

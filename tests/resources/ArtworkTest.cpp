@@ -1,7 +1,7 @@
 // The editor's artwork and fonts: formats and sizes, and that the pictures line up
 // with the fixed positions at which the editor draws them.
 #include "BinaryData.h"
-#include "tools/artwork/BackgroundCipher.h"
+#include "resources/BackgroundCipher.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,5 +1,5 @@
 #include "Artwork.h"
-#include "BackgroundCipher.h"
+#include "resources/BackgroundCipher.h"
 #include "Composer.h"
 #include "PngOutput.h"
 
