@@ -95,8 +95,13 @@ void ChamberLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int w
     const auto& name = slider.getName();
     if (name == "wetDrySlider")
     {
-        const auto& frame = artwork->filmStripFrames[static_cast<size_t>(filmStripFrame(sliderPos))];
-        g.drawImage(frame, x, y, width, height, 0, 0, frame.getWidth(), frame.getHeight());
+        const int index = filmStripFrame(sliderPos);
+        if (index != shownFrameIndex)
+        {
+            shownFrame = artwork->getFilmStripFrame(index);
+            shownFrameIndex = index;
+        }
+        g.drawImage(shownFrame, x, y, width, height, 0, 0, shownFrame.getWidth(), shownFrame.getHeight());
     }
     else if (name == "preEQSlider")
     {

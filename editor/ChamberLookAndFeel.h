@@ -36,6 +36,9 @@ private:
     juce::Image middleFaderImage;
     juce::Image rightFaderImage;
     juce::Image leftFaderImage;
+    // The film-strip frame on show, kept until the knob moves to another.
+    int shownFrameIndex = -1;
+    juce::Image shownFrame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ChamberLookAndFeel)
 };

@@ -16,6 +16,11 @@ struct EditorArtwork
     // The artwork, loaded on first use and released when the last holder lets go.
     // Message thread only.
     static std::shared_ptr<const EditorArtwork> acquire();
+    // Holds the artwork for a few seconds more, so that a window closed and opened
+    // again soon after does not decode it again; as the image cache does.
+    static void keepForAWhile(std::shared_ptr<const EditorArtwork> artwork);
+    // Lets go of what keepForAWhile holds at once.
+    static void releaseKept();
 
     // Scene: back piece, moving image, cover piece.
     juce::Image sunBack, sun, sunCover;
@@ -36,9 +41,12 @@ struct EditorArtwork
     juce::Rectangle<int> rainbowArea;
     juce::Image underRainbow, underWithRainbow, overRainbow;
 
-    // Controls: the film-strip frames by index (only 10 to 161 are filled), the
-    // switch positions, the fader knobs.
-    std::vector<juce::Image> filmStripFrames;
+    // Controls: the film-strip frames by index (only 10 to 161 are filled), kept
+    // compressed as they are shown one at a time; the switch positions, the fader knobs.
+    std::vector<juce::MemoryBlock> filmStripFrames;
+    int filmStripFrameWidth = 0, filmStripFrameHeight = 0;
+    // A frame of the strip, decompressed; empty for a frame that is not there.
+    juce::Image getFilmStripFrame(int frame) const;
     std::array<juce::Image, 6> switchPositions;
     juce::Image leftFader, middleFader, rightFader;
 

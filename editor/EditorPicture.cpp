@@ -9,13 +9,54 @@ using namespace editorlayout;
 
 void VodovuzIredivAudioProcessorEditor::drawFullBackgroundImage()
 {
-    if (!backgroundImage.isValid())
-        return;
-    juce::Graphics g(backgroundImage);
-    // Opaque over the whole design space, so it replaces any previous composition.
+    const auto area = artwork->rainbowArea;
+    if (!rainbowLayer.isValid() && !area.isEmpty())
+        rainbowLayer = juce::Image(juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    if (rainbowLayer.isValid())
+    {
+        juce::Graphics g(rainbowLayer);
+        g.addTransform(juce::AffineTransform::translation(static_cast<float>(-area.getX()),
+                                                          static_cast<float>(-area.getY())));
+        drawRainbow(g, stretchParam->get());
+    }
+    scaledBackground = {};
+}
+
+juce::Image VodovuzIredivAudioProcessorEditor::getComposedBackground() const
+{
+    juce::Image composed(juce::Image::RGB, designWidth, designHeight, false);
+    juce::Graphics g(composed);
     g.drawImageAt(artwork->staticComposition, 0, 0);
-    drawRainbow(g, stretchParam->get());
+    g.drawImageAt(rainbowLayer, artwork->rainbowArea.getX(), artwork->rainbowArea.getY());
     drawVersion(g);
+    return composed;
+}
+
+void VodovuzIredivAudioProcessorEditor::drawBackground(juce::Graphics& g)
+{
+    // The window's pixels per unit of its own coordinates (more than 1 on a HiDPI display
+    // or under a host's content scale).
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto transform = contentComponent.getTransform();
+    if (!scaledBackground.isValid() || scaledBackgroundScale != pixelScale)
+    {
+        const int width = juce::roundToInt(std::ceil(static_cast<float>(getWidth()) * pixelScale));
+        const int height = juce::roundToInt(std::ceil(static_cast<float>(getHeight()) * pixelScale));
+        if (width <= 0 || height <= 0)
+            return;
+        scaledBackground = juce::Image(juce::Image::RGB, width, height, true);
+        juce::Graphics sg(scaledBackground);
+        sg.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        sg.addTransform(transform.followedBy(juce::AffineTransform::scale(pixelScale)));
+        sg.reduceClipRegion(designBounds());
+        sg.drawImageAt(artwork->staticComposition, 0, 0);
+        sg.drawImageAt(rainbowLayer, artwork->rainbowArea.getX(), artwork->rainbowArea.getY());
+        drawVersion(sg);
+        scaledBackgroundScale = pixelScale;
+    }
+    juce::Graphics::ScopedSaveState saved(g);
+    g.reduceClipRegion(designBounds().toFloat().transformedBy(transform).getSmallestIntegerContainer());
+    g.drawImageTransformed(scaledBackground, juce::AffineTransform::scale(1.0f / pixelScale));
 }
 
 void VodovuzIredivAudioProcessorEditor::drawRainbow(juce::Graphics& g, float stretch) const
@@ -27,7 +68,7 @@ void VodovuzIredivAudioProcessorEditor::drawRainbow(juce::Graphics& g, float str
     // The reveal mask: a pie of the ellipse around (1100, 900) swept clockwise from its
     // left end, further the longer the stretch, with a feathered leading edge. Only the
     // rainbow's own area is masked, so the mask is drawn in that area's coordinates.
-    juce::Image mask(juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    juce::Image mask(juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
     {
         juce::Graphics mg(mask);
         mg.addTransform(juce::AffineTransform::translation(static_cast<float>(-area.getX()),
@@ -84,10 +125,10 @@ void VodovuzIredivAudioProcessorEditor::drawVersion(juce::Graphics& g) const
 
 void VodovuzIredivAudioProcessorEditor::paint(juce::Graphics& g)
 {
+    drawBackground(g);
     g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
     g.addTransform(contentComponent.getTransform());
     g.reduceClipRegion(designBounds());
-    g.drawImageAt(backgroundImage, 0, 0);
     drawScene(g);
     g.drawImageAt(artwork->lights[static_cast<size_t>(lightsForLevel(chamberProcessor.getMaxOutput_dB()))],
                   lightsPosition.x, lightsPosition.y);

@@ -118,6 +118,7 @@ VodovuzIredivAudioProcessorEditor::~VodovuzIredivAudioProcessorEditor()
     openGLContext.detach();
     chamberBox.setLookAndFeel(nullptr);
     setLookAndFeel(nullptr);
+    EditorArtwork::keepForAWhile(artwork);
 }
 
 void VodovuzIredivAudioProcessorEditor::setUpSlider(juce::Slider& slider, const char* name,
@@ -150,7 +151,6 @@ void VodovuzIredivAudioProcessorEditor::resized()
                             : static_cast<float>(juce::jmin(w / static_cast<double>(designWidth),
                                                             h / static_cast<double>(designHeight)));
 
-    backgroundImage = juce::Image(juce::Image::ARGB, designWidth, designHeight, true);
     drawFullBackgroundImage();
 
     const auto transform = juce::AffineTransform::scale(scale).followedBy(

@@ -31,7 +31,8 @@ public:
     void comboBoxChanged(juce::ComboBox* box) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
-    // Composes the background (artwork, frames, the rainbow revealed by stretch, texts).
+    // Composes the background: the unchanging picture with the rainbow revealed as far
+    // as the stretch and the version text.
     void drawFullBackgroundImage();
     // Copies the parameter values into the controls without notifying anyone.
     void updateDisplay();
@@ -42,7 +43,7 @@ public:
     juce::Slider* findSlider(const juce::String& name);
     juce::ComboBox& getChamberBox() { return chamberBox; }
     juce::Label& getReadout(const juce::String& sliderName);
-    const juce::Image& getBackgroundImage() const { return backgroundImage; }
+    juce::Image getComposedBackground() const;
     bool isUsingOpenGL() const { return openGLContext.isAttached(); }
     // The window rectangle that the output lights occupy.
     juce::Rectangle<int> getLightsArea() const;
@@ -54,12 +55,18 @@ private:
     void setUpLabel(juce::Label& label);
     void drawRainbow(juce::Graphics& g, float stretch) const;
     void drawVersion(juce::Graphics& g) const;
+    void drawBackground(juce::Graphics& g);
     void drawScene(juce::Graphics& g) const;
 
     std::shared_ptr<const EditorArtwork> artwork;
     juce::Component contentComponent;
     VodovuzIredivAudioProcessor& chamberProcessor;
-    juce::Image backgroundImage;
+    // The background is the shared unchanging picture with this editor's rainbow area
+    // on top; it is drawn through a copy made at the window's pixel size, so a repaint
+    // copies pixels instead of resampling the 2400 x 1600 picture.
+    juce::Image rainbowLayer;
+    juce::Image scaledBackground;
+    float scaledBackgroundScale = 0.0f;
 
     juce::Slider inputSlider;
     juce::Slider stretchSlider;

@@ -4,6 +4,7 @@
 //
 //   corvalune_editor_bench [--repetitions N]
 
+#include "editor/EditorArtwork.h"
 #include "editor/VodovuzIredivEditor.h"
 #include "plugin/VodovuzIredivProcessor.h"
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -27,6 +29,20 @@ double residentMb()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atof(line.c_str() + 6) / 1024.0;
     return 0.0;
+}
+
+double heapInUseMb()
+{
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
 double nowMs()
@@ -51,6 +67,7 @@ void paintFrame(juce::Component& editor, juce::Image& frame, juce::Rectangle<int
 
 void releaseCaches()
 {
+    EditorArtwork::releaseKept();
     juce::ImageCache::releaseUnusedImages();
     malloc_trim(0);
 }
@@ -67,22 +84,41 @@ int main(int argc, char** argv)
     VodovuzIredivAudioProcessor processor;
     releaseCaches();
     const double closedMb = residentMb();
+    const double closedHeapMb = heapInUseMb();
+    double artworkMb = 0.0;
+    {
+        const auto artwork = EditorArtwork::acquire();
+        releaseCaches();
+        artworkMb = residentMb();
+    }
+    releaseCaches();
 
     std::printf("Editor, software renderer, %d repetitions (median)\n\n", repetitions);
     std::printf("%-34s %10s %8s\n", "", "ms", "target");
 
     double openMs[2] = {0.0, 0.0};
-    for (int pass = 0; pass < 2; ++pass)
+    double openCpuMs = 0.0;
     {
-        const double start = nowMs();
-        VodovuzIredivAudioProcessorEditor editor(processor);
-        juce::Image frame(juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
-        paintFrame(editor, frame, editor.getLocalBounds());
-        openMs[pass] = nowMs() - start;
+        // The second editor opens while the first holds the shared artwork.
+        std::unique_ptr<VodovuzIredivAudioProcessorEditor> first;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const double start = nowMs(), startCpu = cpuMs();
+            auto editor = std::make_unique<VodovuzIredivAudioProcessorEditor>(processor);
+            juce::Image frame(juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
+            paintFrame(*editor, frame, editor->getLocalBounds());
+            openMs[pass] = nowMs() - start;
+            if (pass == 0)
+            {
+                openCpuMs = cpuMs() - startCpu;
+                first = std::move(editor);
+            }
+        }
     }
     std::printf("%-34s %10.1f %8s %s\n", "open to first frame, first editor", openMs[0], "< 300",
                 openMs[0] < 300.0 ? "PASS" : "FAIL");
-    std::printf("%-34s %10.1f %8s %s\n", "open to first frame, artwork held", openMs[1], "< 300",
+    std::printf("%-34s %10.1f\n", "  CPU time of it, both threads", openCpuMs);
+    std::printf("%-34s %10.1f %8s %s\n", "open to first frame, second editor", openMs[1], "< 300",
                 openMs[1] < 300.0 ? "PASS" : "FAIL");
     releaseCaches();
 
@@ -113,11 +149,24 @@ int main(int argc, char** argv)
     }
     releaseCaches();
     const double afterMb = residentMb();
+    for (int i = 0; i < 10; ++i)
+    {
+        VodovuzIredivAudioProcessorEditor editor(processor);
+        juce::Image frame(juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+        paintFrame(editor, frame, editor.getLocalBounds());
+        releaseCaches();
+    }
+    const double afterCyclesMb = residentMb();
 
     std::printf("\nResident memory (MB)\n");
     std::printf("%-34s %10.1f\n", "editor closed", closedMb);
+    std::printf("%-34s %10.1f   %+.1f over closed\n", "artwork alone (shared)", artworkMb,
+                artworkMb - closedMb);
     std::printf("%-34s %10.1f   %+.1f over closed (target <= 80) %s\n", "editor open", openMb,
                 openMb - closedMb, openMb - closedMb <= 80.0 ? "PASS" : "FAIL");
-    std::printf("%-34s %10.1f   %+.1f over closed\n", "editor closed again", afterMb, afterMb - closedMb);
+    std::printf("%-34s %10.1f   %+.1f over closed (heap in use %+.1f)\n", "editor closed again", afterMb,
+                afterMb - closedMb, heapInUseMb() - closedHeapMb);
+    std::printf("%-34s %10.1f   %+.1f over closed again\n", "after 10 more openings", afterCyclesMb,
+                afterCyclesMb - afterMb);
     return 0;
 }

@@ -20,7 +20,7 @@ struct Match
 };
 
 Match imageShownAt(const juce::Image& window, const juce::Image& image, juce::Point<int> origin,
-                   const juce::RectangleList<int>& covered)
+                   const juce::Image& covered)
 {
     Match m;
     for (int y = 0; y < image.getHeight(); y += 7)
@@ -28,7 +28,8 @@ Match imageShownAt(const juce::Image& window, const juce::Image& image, juce::Po
         {
             const auto at = origin + juce::Point<int>(x, y);
             const auto pixel = image.getPixelAt(x, y);
-            if (pixel.getAlpha() < 255 || !window.getBounds().contains(at) || covered.containsPoint(at))
+            if (pixel.getAlpha() < 255 || !window.getBounds().contains(at) ||
+                (covered.isValid() && covered.getPixelAt(at.x, at.y).getAlpha() > 0))
                 continue;
             ++m.compared;
             m.matching += distance(window.getPixelAt(at.x, at.y), pixel) < 24;
@@ -36,25 +37,20 @@ Match imageShownAt(const juce::Image& window, const juce::Image& image, juce::Po
     return m;
 }
 
-// The window rectangle where a piece of the scenery or a control hides what is behind.
-juce::RectangleList<int> coveredAreas(VodovuzIredivAudioProcessorEditor& editor,
-                                      std::initializer_list<juce::Image> coverPieces,
-                                      std::initializer_list<juce::Rectangle<int>> coverAt)
+// Where a piece of the scenery or a control hides what is behind, as a mask over the
+// window at one pixel per design unit.
+juce::Image coveredAreas(VodovuzIredivAudioProcessorEditor& editor,
+                         std::initializer_list<juce::Image> coverPieces,
+                         std::initializer_list<juce::Rectangle<int>> coverAt)
 {
-    juce::RectangleList<int> covered;
+    juce::Image covered(juce::Image::SingleChannel, 2400, 1600, true);
+    juce::Graphics g(covered);
+    g.setColour(juce::Colours::white);
     for (auto* child : editor.getChildComponent(0)->getChildren())
-        covered.add(child->getBounds());
+        g.fillRect(child->getBounds());
     auto piece = coverPieces.begin();
     for (auto area : coverAt)
-    {
-        // Only the cover's opaque-ish pixels hide anything.
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-                if (piece->getPixelAt(x, y).getAlpha() > 0)
-                    covered.add({area.getX() + x, area.getY() + y, 1, 1});
-        ++piece;
-    }
-    covered.consolidate();
+        g.drawImageAt(*piece++, area.getX(), area.getY());
     return covered;
 }
 } // namespace
@@ -85,7 +81,7 @@ TEST_F(EditorPictureFixture, RainbowIsRevealedUpToTheStretch)
         setFromHost("stretch", c.stretch);
         editor->setSize(2400, 1600);
         editor->resized();
-        const auto& composed = editor->getBackgroundImage();
+        const auto composed = editor->getComposedBackground();
         int inside = 0, outside = 0;
         for (double angle = -1.55; angle <= 1.55; angle += 0.02)
             for (double r = 0.7; r <= 1.0; r += 0.01)
@@ -216,7 +212,7 @@ TEST_F(EditorPictureFixture, LightsShowTheLevelOfTheLastBlock)
     {
         render(c.peak);
         const auto window = snapshot();
-        const auto match = imageShownAt(window, artwork->lights[c.lights], {20, 20}, {});
+        const auto match = imageShownAt(window, artwork->lights[c.lights], {20, 20}, juce::Image());
         EXPECT_GT(match.fraction(), 0.97) << "peak " << c.peak;
         EXPECT_EQ(editor->getLightsArea(), juce::Rectangle<int>(20, 20, 92, 255));
     }
