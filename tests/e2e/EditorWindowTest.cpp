@@ -73,37 +73,73 @@ double meanDifference(const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
-TEST(EditorWindow, ScreenshotMatchesTheInProcessPicture)
+TEST(EditorWindow, ScreenshotMatchesTheInProcessPictureWithAndWithoutOpenGL)
 {
     if (!haveDisplay())
         GTEST_SKIP() << "needs an X display";
-    juce::TemporaryFile shot(".png"), reference(".png"), large(".png");
+    juce::TemporaryFile reference(".png");
     juce::String output;
-    ASSERT_EQ(runTool({CORVALUNE_SCREENSHOT_PATH, "--plugin", builtBundle().getFullPathName(), "--set",
-                       "dryWet=0.8", "--set", "stretch=1.3", "--set", "predelay=0.25", "--set", "chamber=3",
-                       shot.getFile().getFullPathName()},
-                      output),
-              0)
-        << output;
     ASSERT_EQ(runTool({CORVALUNE_EDITOR_SNAPSHOT_PATH, "dryWet=0.8", "stretch=1.3", "predelay=0.25",
                        "chamber=3", reference.getFile().getFullPathName()},
                       output),
               0)
         << output;
-    const auto window = juce::ImageFileFormat::loadFrom(shot.getFile());
     const auto expected = juce::ImageFileFormat::loadFrom(reference.getFile());
-    ASSERT_EQ(window.getBounds(), juce::Rectangle<int>(0, 0, 750, 500));
-    ASSERT_EQ(expected.getBounds(), window.getBounds());
-    EXPECT_LT(meanDifference(window, expected), 4.0);
+    ASSERT_EQ(expected.getBounds(), juce::Rectangle<int>(0, 0, 750, 500));
 
-    // A host's content scale of 2 doubles the window.
-    ASSERT_EQ(runTool({CORVALUNE_SCREENSHOT_PATH, "--plugin", builtBundle().getFullPathName(), "--scale", "2",
-                       large.getFile().getFullPathName()},
-                      output),
-              0)
-        << output;
-    EXPECT_EQ(juce::ImageFileFormat::loadFrom(large.getFile()).getBounds(),
-              juce::Rectangle<int>(0, 0, 1500, 1000));
+    // The display as it is (OpenGL where it works), the software renderer asked for, and
+    // an X server without GLX at all.
+    struct Case
+    {
+        const char* renderer;
+        juce::StringArray prefix;
+    };
+    const Case cases[] = {
+        {"this display", {}},
+        {"software renderer asked for", {"env", "CORVALUNE_SOFTWARE_RENDERER=1"}},
+        {"X server without GLX", {"xvfb-run", "-a", "-s", "-screen 0 1600x1200x24 -extension GLX"}}};
+    for (const auto& c : cases)
+    {
+        juce::TemporaryFile shot(".png");
+        juce::StringArray command(c.prefix);
+        command.addArray({CORVALUNE_SCREENSHOT_PATH, "--plugin", builtBundle().getFullPathName(), "--set",
+                          "dryWet=0.8", "--set", "stretch=1.3", "--set", "predelay=0.25", "--set",
+                          "chamber=3", shot.getFile().getFullPathName()});
+        ASSERT_EQ(runTool(command, output), 0) << c.renderer << ": " << output;
+        const auto window = juce::ImageFileFormat::loadFrom(shot.getFile());
+        ASSERT_EQ(window.getBounds(), expected.getBounds()) << c.renderer;
+        EXPECT_LT(meanDifference(window, expected), 4.0) << c.renderer;
+    }
+}
+
+TEST(EditorWindow, HostContentScaleEnlargesTheWindow)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    for (const auto& [scale, size] : {std::pair<const char*, juce::Rectangle<int>>{"1.5", {0, 0, 1125, 750}},
+                                      std::pair<const char*, juce::Rectangle<int>>{"2", {0, 0, 1500, 1000}}})
+    {
+        juce::TemporaryFile large(".png");
+        juce::String output;
+        ASSERT_EQ(runTool({CORVALUNE_SCREENSHOT_PATH, "--plugin", builtBundle().getFullPathName(), "--scale",
+                           scale, large.getFile().getFullPathName()},
+                          output),
+                  0)
+            << output;
+        const auto window = juce::ImageFileFormat::loadFrom(large.getFile());
+        EXPECT_EQ(window.getBounds(), size) << "scale " << scale;
+
+        // As sharp as the picture drawn in-process at that many pixels per unit.
+        juce::TemporaryFile reference(".png");
+        ASSERT_EQ(runTool({CORVALUNE_EDITOR_SNAPSHOT_PATH, juce::String("scale=") + scale,
+                           reference.getFile().getFullPathName()},
+                          output),
+                  0)
+            << output;
+        const auto expected = juce::ImageFileFormat::loadFrom(reference.getFile());
+        ASSERT_EQ(expected.getBounds(), window.getBounds()) << "scale " << scale;
+        EXPECT_LT(meanDifference(window, expected), 4.0) << "scale " << scale;
+    }
 }
 
 TEST(EditorWindow, ScreenshotToolRefusesBadArguments)
