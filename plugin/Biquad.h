@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // One second-order section with coefficients already divided by a0.
 // Default-constructed it passes its input through unchanged.
 struct Biquad
@@ -27,6 +29,13 @@ struct Biquad
         a1 = other.a1;
         a2 = other.a2;
     }
+
+    bool hasFiniteState() const noexcept
+    {
+        return std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2);
+    }
+
+    void resetState() noexcept { x1 = x2 = y1 = y2 = 0.0; }
 
     // Cookbook high-pass with Q = 0.5.
     static Biquad highPass(double frequency, double sampleRate) noexcept;

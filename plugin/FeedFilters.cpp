@@ -1,5 +1,8 @@
 #include "plugin/FeedFilters.h"
 
+#include <cmath>
+#include <initializer_list>
+
 namespace
 {
 constexpr double minus2dB = 0.8912509381337456;
@@ -63,5 +66,17 @@ void FeedFilters::process(int side, double* samples, int n, int preset) noexcept
         if (usePresetPeak)
             x = presetPeak.process(x);
         samples[i] = x;
+    }
+
+    // A recursive state that is no longer a number would keep the feed silent
+    // or non-finite for good: start the chain again from silence.
+    if (!(highPass.hasFiniteState() && peak.hasFiniteState() && presetHighPass.hasFiniteState() &&
+          presetPeak.hasFiniteState()))
+    {
+        for (Biquad* stage : {&highPass, &peak, &presetHighPass, &presetPeak})
+            stage->resetState();
+        for (int i = 0; i < n; ++i)
+            if (!std::isfinite(samples[i]))
+                samples[i] = 0.0;
     }
 }

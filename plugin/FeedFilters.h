@@ -17,6 +17,8 @@ struct FeedFilters
     // Recomputes the coefficients for a rate and preset; histories are kept.
     void update(double sampleRate, int preset) noexcept;
 
-    // Filters one feed in place through its chain for the given preset.
+    // Filters one feed in place through its chain for the given preset. A chain
+    // whose state has become non-finite is reset, and the block's non-finite
+    // samples are silenced.
     void process(int side, double* samples, int n, int preset) noexcept;
 };

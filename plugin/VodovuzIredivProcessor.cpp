@@ -3,6 +3,7 @@
 #include "editor/VodovuzIredivEditor.h"
 #include "plugin/DryWetLaw.h"
 #include "plugin/ParameterIds.h"
+#include "plugin/SampleGuard.h"
 #include "preparation/IRCalculation.h"
 
 #include <algorithm>
@@ -358,6 +359,12 @@ void VodovuzIredivAudioProcessor::processChunk(double* const* channels, int numI
                                                int n) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    // An unusable input sample (NaN, infinite, absurdly large) is silence on both
+    // paths: passed on, it would be non-finite at the output, and in the filters
+    // and convolvers it would stay for good.
+    for (int ch = 0; ch < numIns; ++ch)
+        SampleGuard::silenceUnusable(channels[ch], n);
 
     applyInputGain(channels, numIns, n);
 

@@ -154,3 +154,30 @@ TEST(FeedFilters, ChangingPresetKeepsHistoriesAndStopsStagesAtOnce)
     EXPECT_EQ(filters.preEqPeak[0].x1, peakBefore.x1) << "switching back keeps the old history";
 }
 } // namespace
+
+namespace
+{
+// The chain is normally fed screened samples; should its state ever stop being
+// a number (an unstable setting, unscreened input), it starts again from silence
+// instead of staying non-finite for good.
+TEST(FeedFilters, ANonFiniteStateIsResetAtTheEndOfTheBlock)
+{
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+    {
+        SCOPED_TRACE(bad);
+        FeedFilters filters, fresh;
+        filters.update(48000.0, 5);
+        fresh.update(48000.0, 5);
+        std::vector<double> block(64, 0.25);
+        block[10] = bad;
+        filters.process(0, block.data(), 64, 5);
+        for (double y : block)
+            ASSERT_TRUE(std::isfinite(y));
+
+        std::vector<double> next(64, 0.25), expected(64, 0.25);
+        filters.process(0, next.data(), 64, 5);
+        fresh.process(0, expected.data(), 64, 5);
+        EXPECT_EQ(next, expected) << "the next block starts from silence, like a fresh chain";
+    }
+}
+} // namespace
