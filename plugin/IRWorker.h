@@ -46,10 +46,12 @@ public:
     // Whether the live slot holds a convolver; read by the audio path without the lock.
     bool hasLiveFalter() const noexcept { return liveSlotFilled.load(std::memory_order_acquire); }
 
-    // Audio thread: numSamples of convolved, faded signal. input and output are distinct.
-    void process(const T* input, T* output, size_t numSamples) noexcept
+    // Audio thread: numSamples of convolved, faded signal. input and output are
+    // distinct. False, with silence in output, when no convolver is live.
+    bool process(const T* input, T* output, size_t numSamples) noexcept
     {
         const juce::ScopedLock lock(falterLock);
+        feedPosition += numSamples;
         Convolver* live = liveSlot().get();
         float step = fadeStep.load(std::memory_order_relaxed);
 
@@ -59,11 +61,11 @@ public:
                 output[i] = T(0);
             fadeGain = 0.0f;
             fadeStep.store(0.0f, std::memory_order_relaxed);
-            return;
+            return live != nullptr;
         }
 
         live->process(input, output, numSamples);
-        addOutgoingTail(input, output, numSamples);
+        crossfadeFromOutgoing(input, output, numSamples);
 
         if (std::abs(step) > fadeThreshold || static_cast<double>(fadeGain) < 1.0 - fadeThreshold)
         {
@@ -81,12 +83,39 @@ public:
                 (step < 0.0f && g < fadeThreshold))
                 fadeStep.store(0.0f, std::memory_order_relaxed);
         }
+        return true;
+    }
+
+    // How many input samples the agent has been given, counted from the
+    // position set last; every process call advances it, with or without a
+    // live convolver. The processor keeps it on its own count of feed samples.
+    std::uint64_t getFeedPosition() const
+    {
+        const juce::ScopedLock lock(falterLock);
+        return feedPosition;
+    }
+    void setFeedPosition(std::uint64_t position)
+    {
+        const juce::ScopedLock lock(falterLock);
+        feedPosition = position;
     }
 
     // Preparation thread: makes an initialised convolver live. The convolver
     // that was live becomes the standby; the one it displaces is deleted here,
     // after the lock, so stopping its thread never holds up the audio thread.
     void install(std::unique_ptr<Convolver> convolver, typename DataBuffer<T>::Ptr response)
+    {
+        install(std::move(convolver), std::move(response), [](Convolver&, std::uint64_t) {});
+    }
+
+    // The same, calling catchUp(convolver, feed position) under the lock just
+    // before the swap, while no block can run: the place to feed the new
+    // convolver the last input it has not heard yet, so that it continues
+    // exactly where the live one is. Keep that work short: the agent's next
+    // block waits for it.
+    template <typename CatchUp>
+    void install(std::unique_ptr<Convolver> convolver, typename DataBuffer<T>::Ptr response,
+                 CatchUp&& catchUp)
     {
         {
             const juce::ScopedLock lock(infoLock);
@@ -95,6 +124,8 @@ public:
         std::unique_ptr<Convolver> displaced;
         {
             const juce::ScopedLock lock(falterLock);
+            if (convolver != nullptr)
+                catchUp(*convolver, feedPosition);
             if (activeFalter == 1)
             {
                 displaced = std::move(falterB);
@@ -109,9 +140,8 @@ public:
             }
             liveSlotFilled = liveSlot() != nullptr;
 
-            // A running agent hands over gradually: the new convolver starts with no input
-            // history and its room's first arrival comes a few milliseconds in, so the previous
-            // convolver, now standby, keeps playing and fades out meanwhile.
+            // A running agent cross-fades from the previous convolver, now standby, to the new
+            // one: a switch between two responses would click.
             Convolver* previous = (activeFalter == 1 ? falterB : falterA).get();
             const bool running = fadeGain > 1.0f - fadeThreshold;
             outgoing = running ? previous : nullptr;
@@ -186,15 +216,16 @@ public:
     float getFadeStep() const noexcept { return fadeStep.load(std::memory_order_relaxed); }
 
     static constexpr float fadeInStep = 0.05f;
-    // How long a replaced convolver keeps sounding under its successor.
+    // How long the cross-fade from a replaced convolver to its successor lasts.
     static constexpr int crossfadeSamples = 4096;
 
 private:
     static constexpr float fadeThreshold = 1e-4f;
     static constexpr size_t scratchSize = 1024;
 
-    // Adds the replaced convolver's output, fading linearly to silence over crossfadeSamples.
-    void addOutgoingTail(const T* input, T* output, size_t numSamples) noexcept
+    // Mixes the replaced convolver's output in, its share falling linearly from 1 to 0 over
+    // crossfadeSamples while the new convolver's rises.
+    void crossfadeFromOutgoing(const T* input, T* output, size_t numSamples) noexcept
     {
         for (size_t done = 0; done < numSamples && outgoing != nullptr;)
         {
@@ -202,9 +233,9 @@ private:
             outgoing->process(input + done, outgoingScratch.data(), n);
             for (size_t i = 0; i < n; ++i)
             {
-                const T gain =
+                const T share =
                     outgoingRemaining > 0 ? static_cast<T>(outgoingRemaining) / crossfadeSamples : T(0);
-                output[done + i] += gain * outgoingScratch[i];
+                output[done + i] += share * (outgoingScratch[i] - output[done + i]);
                 if (outgoingRemaining > 0)
                     --outgoingRemaining;
             }
@@ -233,6 +264,7 @@ private:
     std::atomic<bool> liveSlotFilled{false};
     Convolver* outgoing = nullptr; // the standby convolver while it fades out, under falterLock
     int outgoingRemaining = 0;
+    std::uint64_t feedPosition = 0; // under falterLock
     std::array<T, scratchSize> outgoingScratch{};
 
     JUCE_DECLARE_NON_COPYABLE(IRWorker)

@@ -83,7 +83,7 @@ VodovuzIredivAudioProcessor::~VodovuzIredivAudioProcessor()
 
 double VodovuzIredivAudioProcessor::getTailLengthSeconds() const
 {
-    return installedTailSeconds.load();
+    return installedTailSeconds.load() + static_cast<double>(predelayParam->get());
 }
 
 void VodovuzIredivAudioProcessor::setInstalledResponseLength(size_t samples, double rate)
@@ -166,8 +166,8 @@ void VodovuzIredivAudioProcessor::parameterValueChanged(int parameterIndex, floa
     using namespace ParameterIds;
     if (parameterIndex != inputIndex && parameterIndex != dryWetIndex)
     {
-        const bool changesResponse = parameterIndex == stretchIndex || parameterIndex == predelayIndex ||
-                                     parameterIndex == chamberIndex;
+        // The pre-delay is a delay line ahead of the convolvers: nothing to rebuild.
+        const bool changesResponse = parameterIndex == stretchIndex || parameterIndex == chamberIndex;
         if (changesResponse && !restoringState.load())
             updateFalters(sliderDragInProgress.load());
 
@@ -214,21 +214,34 @@ void VodovuzIredivAudioProcessor::setStateInformation(const void* data, int size
             continue;
 
         const int index = parameter->getParameterIndex();
-        responseChanged = responseChanged || index == ParameterIds::chamberIndex ||
-                          index == ParameterIds::stretchIndex || index == ParameterIds::predelayIndex;
+        responseChanged =
+            responseChanged || index == ParameterIds::chamberIndex || index == ParameterIds::stretchIndex;
         parameter->setValueNotifyingHost(value);
     }
     restoringState = false;
 
-    // One preparation for the restored chamber, stretch and pre-delay together.
+    // One preparation for the restored chamber and stretch together.
     if (responseChanged && preparedBlockSize > 0)
         updateFalters(false);
 }
 
 void VodovuzIredivAudioProcessor::prepareToPlay(double newSampleRate, int maximumBlockSize)
 {
-    sampleRate = static_cast<float>(newSampleRate);
     const int announcedBlockSize = std::max(maximumBlockSize, 1);
+
+    // Allocated before the new rate is published: a pass still pending may start on it at once.
+    // The longest pre-delay is exactly one second of the host rate.
+    const auto maxDelay = static_cast<size_t>(std::ceil(newSampleRate * maxPreDelaySeconds));
+    preDelay.prepare(maxDelay, announcedBlockSize, static_cast<size_t>(std::lround(newSampleRate * 0.02)));
+
+    // The history reaches a second beyond the longest priming, so a preparation
+    // that reads it while audio runs is not overtaken.
+    feedHistory.prepare(static_cast<size_t>(std::ceil(newSampleRate * (maxPrimingSeconds + 1.0))),
+                        announcedBlockSize);
+    for (auto* agent : agents)
+        agent->setFeedPosition(feedHistory.end());
+
+    sampleRate = static_cast<float>(newSampleRate);
     {
         const juce::ScopedLock lock(blockSizeLock);
         headBlockSize = nextPowerOfTwo(maximumBlockSize);
@@ -376,7 +389,13 @@ void VodovuzIredivAudioProcessor::processChunk(double* const* channels, int numI
     for (int side = 0; side < numIns; ++side)
         feedFilters.process(side, channels[side], n, preset);
 
+    preDelay.process(channels, numIns, n, preDelaySamples());
+    for (int side = 0; side < numIns; ++side)
+        feedHistory.write(side, channels[side], n);
+    feedHistory.advance(n);
+
     renderWetPath(channels, numIns, numOuts, n);
+    feedHistory.commit(n);
     mixAndMeter(channels, numOuts, n);
 }
 
@@ -403,17 +422,26 @@ void VodovuzIredivAudioProcessor::renderWetPath(double* const* feeds, int numIns
 
     // wet left = (0,0) on the left feed + (1,0) on the right feed,
     // wet right = (0,1) on the left feed + (1,1) on the right feed.
+    // Every agent of the layout sees every block, even before its first
+    // convolver arrives, so its count of feed samples stays on the history's.
     for (size_t input = 0; input < 2; ++input)
         for (size_t output = 0; output < 2; ++output)
         {
             auto* agent = getAgent(input, output);
-            if (agent == nullptr || !agent->hasLiveFalter())
+            if (agent == nullptr)
                 continue;
             if ((output == 1 && numOuts == 1) || (input == 1 && numIns == 1))
                 continue;
-            agent->process(feeds[input], agentOutput.data(), static_cast<size_t>(n));
-            wetBuffer.addFrom(static_cast<int>(output), 0, agentOutput.data(), n);
+            if (agent->process(feeds[input], agentOutput.data(), static_cast<size_t>(n)))
+                wetBuffer.addFrom(static_cast<int>(output), 0, agentOutput.data(), n);
         }
+}
+
+size_t VodovuzIredivAudioProcessor::preDelaySamples() const noexcept
+{
+    // The rounding of the pre-delay that the responses used to carry as leading zeros.
+    const auto milliseconds = static_cast<double>(predelayParam->get() * 1000.0f);
+    return static_cast<size_t>((static_cast<double>(sampleRate.load()) / 1000.0) * milliseconds);
 }
 
 void VodovuzIredivAudioProcessor::mixAndMeter(double* const* outputs, int numOuts, int n) noexcept

@@ -3,8 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "plugin/FeedFilters.h"
+#include "plugin/FeedHistory.h"
 #include "plugin/GainRamp.h"
 #include "plugin/IRWorker.h"
+#include "plugin/PreDelayLine.h"
 
 #include <atomic>
 #include <cstdint>
@@ -72,8 +74,16 @@ public:
     IRWorker<double>* getAgent(size_t inputIndex, size_t outputIndex) const;
 
     // Called by the preparation thread after a hand-over: the length of the
-    // installed responses at the host rate, which is the reverb's tail.
+    // installed responses at the host rate, which with the pre-delay is the
+    // reverb's tail.
     void setInstalledResponseLength(size_t samples, double rate);
+
+    // What the convolvers have been fed, for priming new ones.
+    const FeedHistory& getFeedHistory() const noexcept { return feedHistory; }
+
+    // How far back a new convolver is primed at most, and the pre-delay line's reach.
+    static constexpr double maxPrimingSeconds = 4.0;
+    static constexpr double maxPreDelaySeconds = 1.0;
 
     IRCalculation* getPreparation() const noexcept { return preparation.get(); }
 
@@ -85,6 +95,7 @@ private:
     void processChunk(double* const* channels, int numIns, int numOuts, int n) noexcept;
     void applyInputGain(double* const* channels, int numChannels, int n) const noexcept;
     void renderWetPath(double* const* feeds, int numIns, int numOuts, int n) noexcept;
+    size_t preDelaySamples() const noexcept;
     void mixAndMeter(double* const* outputs, int numOuts, int n) noexcept;
     int currentPreset() const noexcept;
     // Whether a block is to be processed (not bypassed, prepared, a supported
@@ -112,6 +123,8 @@ private:
     std::vector<double> agentOutput;
 
     FeedFilters feedFilters;
+    PreDelayLine preDelay;
+    FeedHistory feedHistory;
     GainRamp dryRamp;
     GainRamp wetRamp;
     std::atomic<double> maxOutputDb{-200.0};

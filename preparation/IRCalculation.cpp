@@ -4,6 +4,7 @@
 #include "plugin/IRWorker.h"
 #include "plugin/VodovuzIredivProcessor.h"
 #include "preparation/ChamberResources.h"
+#include "preparation/ConvolverPriming.h"
 #include "preparation/SampleRateConversion.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -15,7 +16,12 @@
 namespace
 {
 constexpr int importBlockFrames = 8192;
-}
+
+// The share of its responses' energy a new convolver is primed with: the rest is
+// 30 dB down (20 dB during a drag).
+constexpr double primingEnergy = 0.999;
+constexpr double quickPrimingEnergy = 0.99;
+} // namespace
 
 IRCalculation::IRCalculation(VodovuzIredivAudioProcessor& processorToServe)
     : juce::Thread("IRCalculation"), processor(processorToServe)
@@ -134,26 +140,22 @@ void IRCalculation::runPass()
     if (shouldStop())
         return endEarly();
 
-    const float predelaySeconds =
-        dynamic_cast<juce::AudioParameterFloat&>(*processor.getParameters()[2]).get();
-    const auto predelayMs = static_cast<double>(predelaySeconds * 1000.0f);
-    const auto predelaySamples = static_cast<size_t>((hostRate / 1000.0) * predelayMs);
-    if (predelaySamples > 0)
-        for (auto& buffer : irBuffers)
-            if (buffer != nullptr)
-            {
-                std::vector<double> delayed(predelaySamples + buffer->samples.size(), 0.0);
-                std::copy(buffer->samples.begin(), buffer->samples.end(),
-                          delayed.begin() + static_cast<long>(predelaySamples));
-                buffer = new DataBuffer<double>(std::move(delayed));
-            }
-
     const auto headSize = static_cast<size_t>(processor.getFalterHeadBlockSize());
     const auto tailSize = static_cast<size_t>(processor.getFalterTailBlockSize());
 
-    // Building the convolvers (partition spectra) is most of a pass: build them on two threads,
-    // then hand all four over one right after the other, so the outputs switch together.
+    // Each new convolver is primed with as much of the recent feed as holds nearly all of its
+    // responses' energy (less during a drag, where passes follow each other quickly), so that it
+    // takes over at the level the running one has built up.
+    const auto& history = processor.getFeedHistory();
+    const size_t primeLength =
+        std::min(primingLength(irBuffers, quickResampling ? quickPrimingEnergy : primingEnergy),
+                 static_cast<size_t>(VodovuzIredivAudioProcessor::maxPrimingSeconds * hostRate));
+    const auto stopRequested = [this] { return shouldStop(); };
+
+    // Building the convolvers (partition spectra) and priming them is most of a pass: do it on two
+    // threads, then hand all four over one right after the other, so the outputs switch together.
     std::vector<std::unique_ptr<Falter>> convolvers(static_cast<size_t>(agentCount));
+    std::vector<std::unique_ptr<ConvolverPriming>> primings(static_cast<size_t>(agentCount));
     std::vector<char> built(static_cast<size_t>(agentCount), 0);
     const auto build = [&](int first)
     {
@@ -165,9 +167,21 @@ void IRCalculation::runPass()
             convolver = std::make_unique<Falter>();
             const auto& buffer = irBuffers[static_cast<size_t>(k)];
             const bool hasResponse = buffer != nullptr && !buffer->samples.empty();
-            built[static_cast<size_t>(k)] =
-                !hasResponse ||
-                convolver->init(headSize, tailSize, buffer->samples.data(), buffer->samples.size(), hostRate);
+            if (!hasResponse)
+            {
+                built[static_cast<size_t>(k)] = 1;
+                continue;
+            }
+            if (!convolver->init(headSize, tailSize, buffer->samples.data(), buffer->samples.size(),
+                                 hostRate))
+                return;
+
+            const auto end = history.committedEnd();
+            const auto start = std::max(history.oldest(), end > primeLength ? end - primeLength : 0);
+            auto& priming = primings[static_cast<size_t>(k)];
+            priming = std::make_unique<ConvolverPriming>(history,
+                                                         static_cast<int>(agents[k]->getInputIndex()), start);
+            built[static_cast<size_t>(k)] = priming->catchUp(*convolver, stopRequested) ? 1 : 0;
         }
     };
     std::thread helper(build, 1);
@@ -184,7 +198,18 @@ void IRCalculation::runPass()
         const auto& buffer = irBuffers[static_cast<size_t>(k)];
         if (buffer != nullptr)
             installedLength = std::max(installedLength, buffer->samples.size());
-        agents[k]->install(std::move(convolvers[static_cast<size_t>(k)]), buffer);
+        auto& convolver = convolvers[static_cast<size_t>(k)];
+        auto* priming = primings[static_cast<size_t>(k)].get();
+        // Catch up with the audio that ran meanwhile, then, under the agent's lock, with the last
+        // few blocks: the new convolver continues exactly where the agent's input is.
+        if (priming != nullptr)
+            priming->catchUp(*convolver);
+        agents[k]->install(std::move(convolver), buffer,
+                           [priming](fftfalter::DoubleFFTFalter& incoming, std::uint64_t agentPosition)
+                           {
+                               if (priming != nullptr)
+                                   priming->feedUntil(incoming, agentPosition);
+                           });
     }
     processor.setInstalledResponseLength(installedLength, hostRate);
 }

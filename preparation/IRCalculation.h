@@ -12,7 +12,8 @@ class VodovuzIredivAudioProcessor;
 
 // The background thread that turns the selected chamber into four ready-to-run
 // convolvers: import (cached per chamber), stretch by resampling, common
-// length, pre-delay, one Falter per agent, hand-over.
+// length, one Falter per agent primed with the recent feed, hand-over. The
+// pre-delay is not part of the responses: the processor delays the feeds.
 //
 // Requests never block their caller, which may be the host's audio thread
 // automating chamber, stretch or pre-delay: a request interrupts the pass in

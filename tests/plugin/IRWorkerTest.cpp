@@ -55,15 +55,15 @@ TEST(IRWorker, FirstInstallationFadesInOverTwentySamples)
     EXPECT_EQ(agent.getFadeGain(), 1.0f);
 }
 
-TEST(IRWorker, LaterInstallationsSwapWithoutFadeAndKeepOneStandby)
+TEST(IRWorker, LaterInstallationsCrossFadeAndKeepOneStandby)
 {
     std::atomic<int> deletedFirst{0}, deletedSecond{0}, deletedThird{0};
     IRWorker<double> agent(1, 0);
     agent.install(std::make_unique<TracedConvolver>(&deletedFirst, 1.0), nullptr);
     runBlock(agent, 64);
 
-    // The second response doubles its input: it sounds at once, unfaded, while the first one
-    // (gain 1) keeps sounding under it and fades out linearly.
+    // The second response doubles its input: the output cross-fades linearly from the first
+    // response (gain 1) to it, starting exactly where the first one was.
     agent.install(std::make_unique<TracedConvolver>(&deletedSecond, 2.0), nullptr);
     EXPECT_EQ(agent.getActiveSlot(), 1);
     const size_t crossfade = IRWorker<double>::crossfadeSamples;
@@ -71,7 +71,7 @@ TEST(IRWorker, LaterInstallationsSwapWithoutFadeAndKeepOneStandby)
     for (size_t i = 0; i < out.size(); ++i)
     {
         const double outgoing = i < crossfade ? static_cast<double>(crossfade - i) / crossfade : 0.0;
-        ASSERT_NEAR(out[i], 2.0 + outgoing, 1e-12) << "sample " << i;
+        ASSERT_NEAR(out[i], 2.0 * (1.0 - outgoing) + 1.0 * outgoing, 1e-12) << "sample " << i;
     }
     EXPECT_EQ(deletedFirst, 0) << "the previous convolver stays as standby";
 
@@ -80,7 +80,8 @@ TEST(IRWorker, LaterInstallationsSwapWithoutFadeAndKeepOneStandby)
     EXPECT_EQ(deletedFirst, 1) << "the convolver of two hand-overs ago is deleted";
     EXPECT_EQ(deletedSecond, 0);
     out = runBlock(agent, 16);
-    EXPECT_NEAR(out[0], 3.0 + 2.0, 1e-12) << "the second response sounds under the third at first";
+    EXPECT_NEAR(out[0], 2.0, 1e-12) << "the cross-fade to the third starts from the second";
+    EXPECT_NEAR(out[15], 2.0 + 15.0 / crossfade, 1e-12);
 }
 
 TEST(IRWorker, EmptyBlocksChangeNothing)

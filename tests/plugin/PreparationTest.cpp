@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "ProcessorFixture.h"
 #include "preparation/IRCalculation.h"
 
@@ -63,7 +64,9 @@ TEST(Preparation, ReturningToAChamberUsesTheCache)
     EXPECT_TRUE(preparation->isChamberCached(7));
 }
 
-TEST(Preparation, StretchAndPreDelaySetTheLengthOfEveryResponse)
+// The pre-delay is not part of the responses (the feeds are delayed instead),
+// but the tail reported to the host includes it.
+TEST(Preparation, StretchSetsTheLengthOfEveryResponseAndPreDelayAddsToTheTail)
 {
     ProcessorFixture f;
     f.set("chamber", 7);
@@ -83,7 +86,7 @@ TEST(Preparation, StretchAndPreDelaySetTheLengthOfEveryResponse)
     };
     const LengthCase cases[] = {
         {"48k stretch 1", 48000.0, 1.0f, 0.0f, (imported + 1) / 2},
-        {"48k stretch 1, pre-delay 0.25 s", 48000.0, 1.0f, 0.25f, (imported + 1) / 2 + 12000},
+        {"48k stretch 1, pre-delay 0.25 s", 48000.0, 1.0f, 0.25f, (imported + 1) / 2},
         {"96k stretch 1", 96000.0, 1.0f, 0.0f, imported},
         {"48k stretch 2 again", 48000.0, 2.0f, 0.0f, imported},
     };
@@ -100,7 +103,8 @@ TEST(Preparation, StretchAndPreDelaySetTheLengthOfEveryResponse)
                 ASSERT_NE(response, nullptr) << c.name;
                 EXPECT_EQ(response->samples.size(), c.expected) << c.name << " agent " << input << output;
             }
-        EXPECT_NEAR(f.processor->getTailLengthSeconds(), static_cast<double>(c.expected) / c.rate, 1e-9)
+        EXPECT_NEAR(f.processor->getTailLengthSeconds(),
+                    static_cast<double>(c.expected) / c.rate + static_cast<double>(c.predelay), 1e-9)
             << c.name;
     }
 }
@@ -137,34 +141,12 @@ TEST(Preparation, InterruptedImportLeavesNoCacheEntryButACacheHitSurvives)
     EXPECT_EQ(calculation.getImportCount(), imports);
 }
 
-TEST(Preparation, TheWetPathIsTheExactTrueStereoConvolution)
+// The pre-delay delays the feeds ahead of the convolvers: the wet output is the
+// convolution with the response preceded by as many zeros, within rounding.
+TEST(Preparation, TheWetPathIsTheExactTrueStereoConvolutionAfterThePreDelay)
 {
-    ProcessorFixture f;
-    f.set("chamber", 7);
-    f.set("dryWet", 1.0f);
     const int block = 512;
-    f.prepare(48000.0, block);
-    settle(f);
-
-    // Let the agents finish their fade-in on silence, then send a left impulse.
-    juce::AudioBuffer<double> buffer(2, block);
-    buffer.clear();
-    f.process(buffer);
-
     const int length = 3 * 8192 + 300; // past the head, the first tail piece and into the tail
-    std::vector<double> left(length, 0.0), right(length, 0.0);
-    for (int offset = 0; offset < length; offset += block)
-    {
-        buffer.clear();
-        if (offset == 0)
-            buffer.setSample(0, 0, 1.0);
-        f.process(buffer);
-        for (int i = 0; i < block && offset + i < length; ++i)
-        {
-            left[static_cast<size_t>(offset + i)] = buffer.getSample(0, i);
-            right[static_cast<size_t>(offset + i)] = buffer.getSample(1, i);
-        }
-    }
 
     // Reference: the impulse through the feed filters, convolved directly.
     FeedFilters filters;
@@ -172,30 +154,104 @@ TEST(Preparation, TheWetPathIsTheExactTrueStereoConvolution)
     std::vector<double> feed(static_cast<size_t>(length), 0.0);
     feed[0] = 1.0;
     filters.process(0, feed.data(), length, 0);
+    std::vector<double> expectedLeft, expectedRight;
 
-    const auto toLeft = f.processor->getAgent(0, 0)->getImpulseResponse();
-    const auto toRight = f.processor->getAgent(0, 1)->getImpulseResponse();
-    ASSERT_NE(toLeft, nullptr);
-    ASSERT_NE(toRight, nullptr);
-    double worst = 0.0, peak = 0.0;
-    for (int n = 0; n < length; ++n)
+    struct DelayCase
     {
-        long double expectedLeft = 0.0L, expectedRight = 0.0L;
-        const int limit = std::min<int>(n, static_cast<int>(toLeft->samples.size()) - 1);
-        for (int k = 0; k <= limit; ++k)
+        float seconds;
+        int samples; // at 48 kHz
+    };
+    for (const auto& c :
+         {DelayCase{0.0f, 0}, DelayCase{0.0625f, 3000}, DelayCase{0.25f, 12000}, DelayCase{1.0f, 48000}})
+    {
+        SCOPED_TRACE("pre-delay " + std::to_string(c.seconds));
+        ProcessorFixture f;
+        f.set("chamber", 7);
+        f.set("dryWet", 1.0f);
+        f.set("predelay", c.seconds);
+        f.prepare(48000.0, block);
+        settle(f);
+
+        if (expectedLeft.empty())
         {
-            expectedLeft += static_cast<long double>(toLeft->samples[static_cast<size_t>(k)]) *
+            const auto toLeft = f.processor->getAgent(0, 0)->getImpulseResponse();
+            const auto toRight = f.processor->getAgent(0, 1)->getImpulseResponse();
+            ASSERT_NE(toLeft, nullptr);
+            ASSERT_NE(toRight, nullptr);
+            for (int n = 0; n < length; ++n)
+            {
+                long double left = 0.0L, right = 0.0L;
+                const int limit = std::min<int>(n, static_cast<int>(toLeft->samples.size()) - 1);
+                for (int k = 0; k <= limit; ++k)
+                {
+                    left += static_cast<long double>(toLeft->samples[static_cast<size_t>(k)]) *
                             feed[static_cast<size_t>(n - k)];
-            expectedRight += static_cast<long double>(toRight->samples[static_cast<size_t>(k)]) *
+                    right += static_cast<long double>(toRight->samples[static_cast<size_t>(k)]) *
                              feed[static_cast<size_t>(n - k)];
+                }
+                expectedLeft.push_back(static_cast<double>(left));
+                expectedRight.push_back(static_cast<double>(right));
+            }
         }
-        worst = std::max({worst, std::abs(left[static_cast<size_t>(n)] - static_cast<double>(expectedLeft)),
-                          std::abs(right[static_cast<size_t>(n)] - static_cast<double>(expectedRight))});
-        peak = std::max({peak, std::abs(static_cast<double>(expectedLeft)),
-                         std::abs(static_cast<double>(expectedRight))});
+
+        // Let the agents finish their fade-in on silence, then send a left impulse.
+        juce::AudioBuffer<double> buffer(2, block);
+        buffer.clear();
+        f.process(buffer);
+
+        double worst = 0.0, peak = 0.0, early = 0.0;
+        const int total = c.samples + length;
+        for (int offset = 0; offset < total; offset += block)
+        {
+            buffer.clear();
+            if (offset == 0)
+                buffer.setSample(0, 0, 1.0);
+            f.process(buffer);
+            for (int i = 0; i < block && offset + i < total; ++i)
+            {
+                const int n = offset + i - c.samples;
+                if (n < 0)
+                {
+                    early =
+                        std::max({early, std::abs(buffer.getSample(0, i)), std::abs(buffer.getSample(1, i))});
+                    continue;
+                }
+                worst =
+                    std::max({worst, std::abs(buffer.getSample(0, i) - expectedLeft[static_cast<size_t>(n)]),
+                              std::abs(buffer.getSample(1, i) - expectedRight[static_cast<size_t>(n)])});
+                peak = std::max({peak, std::abs(expectedLeft[static_cast<size_t>(n)]),
+                                 std::abs(expectedRight[static_cast<size_t>(n)])});
+            }
+        }
+        ASSERT_GT(peak, 1e-3);
+        EXPECT_LT(early, 1e-12 * peak) << "nothing before the pre-delay but FFT rounding";
+        EXPECT_LT(worst, 1e-12 * peak) << "worst error " << worst << " against peak " << peak;
     }
-    ASSERT_GT(peak, 1e-3);
-    EXPECT_LT(worst, 1e-12 * peak) << "worst error " << worst << " against peak " << peak;
+}
+
+// A pre-delay change starts no preparation: the convolvers stay, the delay
+// moves on the audio thread without allocating, and the tail follows it.
+TEST(Preparation, ChangingThePreDelayRebuildsNothing)
+{
+    ProcessorFixture f;
+    f.set("chamber", 7);
+    f.prepare(48000.0, 256);
+    settle(f);
+    auto* live = f.processor->getAgent(1, 1)->getLiveFalter();
+    const double tail = f.processor->getTailLengthSeconds();
+
+    auto buffer = makeSignal<double>(2, 256);
+    juce::MidiBuffer midi;
+    for (int n = 0; n < 200; ++n)
+    {
+        f.set("predelay", static_cast<float>(n % 50) / 49.0f);
+        EXPECT_TRUE(f.processor->getPreparation()->isIdle());
+        AllocationCounter::arm();
+        f.processor->processBlock(buffer, midi);
+        ASSERT_EQ(AllocationCounter::disarm(), 0u) << "block " << n;
+    }
+    EXPECT_EQ(f.processor->getAgent(1, 1)->getLiveFalter(), live);
+    EXPECT_NEAR(f.processor->getTailLengthSeconds(), tail + 1.0, 1e-6) << "the last pre-delay set was 1 s";
 }
 
 TEST(Preparation, OfflineBlocksWaitForThePendingPreparation)
