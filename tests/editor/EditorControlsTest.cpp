@@ -117,7 +117,7 @@ TEST_F(EditorFixture, DoubleClickResetsFadersAndTheDryWetKnob)
 
 TEST_F(EditorFixture, FaderDragPreparesQuicklyThenOnceWithHighQuality)
 {
-    for (const char* name : {"stretchSlider", "preDelaySlider"})
+    const char* name = "stretchSlider";
     {
         auto& s = slider(name);
         const int quickBefore = processor->getPreparationRequestCount(true);
@@ -138,6 +138,20 @@ TEST_F(EditorFixture, FaderDragPreparesQuicklyThenOnceWithHighQuality)
         dragThrough(s, {500.0f, y}, {});
         EXPECT_EQ(processor->getPreparationRequestCount(false) - fullBeforeClick, 1) << name;
     }
+}
+
+// The pre-delay is a delay line ahead of the convolvers: dragging it rebuilds nothing.
+TEST_F(EditorFixture, PreDelayDragPreparesNothingWhileItMoves)
+{
+    auto& s = slider("preDelaySlider");
+    const int quickBefore = processor->getPreparationRequestCount(true);
+    const float y = s.getHeight() / 2.0f;
+    s.mouseDown(mouseEventAt(s, {300.0f, y}, {300.0f, y}));
+    for (float x : {350.0f, 420.0f, 500.0f})
+        s.mouseDrag(mouseEventAt(s, {x, y}, {300.0f, y}, 1, true));
+    s.mouseUp(mouseEventAt(s, {500.0f, y}, {300.0f, y}, 1, true));
+    EXPECT_GT(parameter("predelay").getValue(), 0.0f) << "the drag moved the pre-delay";
+    EXPECT_EQ(processor->getPreparationRequestCount(true), quickBefore);
 }
 
 TEST_F(EditorFixture, DragsAreGesturesAndTheChooserWritesOnceWithoutOne)
