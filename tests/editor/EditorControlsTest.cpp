@@ -1,5 +1,8 @@
 #include "EditorFixture.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 struct ParameterEvents : juce::AudioProcessorParameter::Listener
@@ -240,4 +243,52 @@ TEST(SeveralEditors, EachKeepsItsLookWhicheverClosesFirst)
 
     a.reset();
     EXPECT_EQ(dynamic_cast<ChamberLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}
+
+TEST(EditorLifetime, OpensAndClosesWhileAudioAndPreparationsRun)
+{
+    VodovuzIredivAudioProcessor first, second;
+    for (auto* p : {&first, &second})
+    {
+        p->setPlayConfigDetails(2, 2, 48000.0, 256);
+        p->prepareToPlay(48000.0, 256);
+    }
+
+    std::atomic<bool> running{true};
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> block(2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random(3);
+            while (running)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        block.setSample(c, i, random.nextFloat() * 0.2f - 0.1f);
+                first.processBlock(block, midi);
+                second.processBlock(block, midi);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+
+    auto& chamber = *first.getParameter(juce::String("chamber"));
+    for (int i = 0; i < 50; ++i)
+    {
+        if (i % 5 == 0)
+            chamber.setValueNotifyingHost(static_cast<float>((i / 5) % 10) / 9.0f);
+        VodovuzIredivAudioProcessorEditor editor(first);
+        editor.createComponentSnapshot(editor.getLocalBounds(), true, 0.25f);
+        EditorFixture::dispatchMessages(i % 10 == 0 ? 60 : 5);
+    }
+    for (bool firstClosesFirst : {true, false})
+    {
+        auto a = std::make_unique<VodovuzIredivAudioProcessorEditor>(first);
+        auto b = std::make_unique<VodovuzIredivAudioProcessorEditor>(second);
+        EditorFixture::dispatchMessages(120);
+        (firstClosesFirst ? a : b).reset();
+        EditorFixture::dispatchMessages(120);
+    }
+    running = false;
+    audio.join();
 }
