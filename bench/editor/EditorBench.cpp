@@ -31,12 +31,6 @@ double residentMb()
     return 0.0;
 }
 
-double heapInUseMb()
-{
-    const auto info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
 double cpuMs()
 {
     rusage usage{};
@@ -84,7 +78,6 @@ int main(int argc, char** argv)
     VodovuzIredivAudioProcessor processor;
     releaseCaches();
     const double closedMb = residentMb();
-    const double closedHeapMb = heapInUseMb();
     double artworkMb = 0.0;
     {
         const auto artwork = EditorArtwork::acquire();
@@ -164,8 +157,7 @@ int main(int argc, char** argv)
                 artworkMb - closedMb);
     std::printf("%-34s %10.1f   %+.1f over closed (target <= 80) %s\n", "editor open", openMb,
                 openMb - closedMb, openMb - closedMb <= 80.0 ? "PASS" : "FAIL");
-    std::printf("%-34s %10.1f   %+.1f over closed (heap in use %+.1f)\n", "editor closed again", afterMb,
-                afterMb - closedMb, heapInUseMb() - closedHeapMb);
+    std::printf("%-34s %10.1f   %+.1f over closed\n", "editor closed again", afterMb, afterMb - closedMb);
     std::printf("%-34s %10.1f   %+.1f over closed again\n", "after 10 more openings", afterCyclesMb,
                 afterCyclesMb - afterMb);
     return 0;
