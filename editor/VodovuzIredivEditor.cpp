@@ -198,11 +198,13 @@ void VodovuzIredivAudioProcessorEditor::sliderDragStarted(juce::Slider* slider)
         dryWetParam->beginChangeGesture();
     else if (slider == &preEQSlider)
         preEQParam->beginChangeGesture();
-    else if (slider == &stretchSlider || slider == &preDelaySlider)
+    else if (slider == &preDelaySlider)
+        preDelayParam->beginChangeGesture();
+    else if (slider == &stretchSlider)
     {
         // While the flag is up, each change prepares the responses with quick resampling.
         chamberProcessor.sliderDragInProgress = true;
-        (slider == &stretchSlider ? stretchParam : preDelayParam)->beginChangeGesture();
+        stretchParam->beginChangeGesture();
     }
 }
 
@@ -215,12 +217,15 @@ void VodovuzIredivAudioProcessorEditor::sliderDragEnded(juce::Slider* slider)
         dryWetParam->endChangeGesture();
     else if (slider == &preEQSlider)
         preEQParam->endChangeGesture();
-    else if (slider == &stretchSlider || slider == &preDelaySlider)
+    // The pre-delay is a delay line ahead of the convolvers: its drags rebuild nothing.
+    else if (slider == &preDelaySlider)
+        preDelayParam->endChangeGesture();
+    else if (slider == &stretchSlider)
     {
         // One high-quality preparation with the final value.
         chamberProcessor.sliderDragInProgress = false;
         chamberProcessor.updateFalters(false);
-        (slider == &stretchSlider ? stretchParam : preDelayParam)->endChangeGesture();
+        stretchParam->endChangeGesture();
     }
 }
 

@@ -118,36 +118,35 @@ TEST_F(EditorFixture, DoubleClickResetsFadersAndTheDryWetKnob)
     EXPECT_FALSE(processor->sliderDragInProgress.load());
 }
 
-TEST_F(EditorFixture, FaderDragPreparesQuicklyThenOnceWithHighQuality)
+TEST_F(EditorFixture, StretchDragPreparesQuicklyThenOnceWithHighQuality)
 {
-    const char* name = "stretchSlider";
-    {
-        auto& s = slider(name);
-        const int quickBefore = processor->getPreparationRequestCount(true);
-        const int fullBefore = processor->getPreparationRequestCount(false);
-        const float y = s.getHeight() / 2.0f;
-        s.mouseDown(mouseEventAt(s, {300.0f, y}, {300.0f, y}));
-        EXPECT_TRUE(processor->sliderDragInProgress.load()) << name;
-        for (float x : {350.0f, 420.0f, 500.0f})
-            s.mouseDrag(mouseEventAt(s, {x, y}, {300.0f, y}, 1, true));
-        EXPECT_GE(processor->getPreparationRequestCount(true) - quickBefore, 3) << name;
-        EXPECT_EQ(processor->getPreparationRequestCount(false), fullBefore) << name;
-        s.mouseUp(mouseEventAt(s, {500.0f, y}, {300.0f, y}, 1, true));
-        EXPECT_FALSE(processor->sliderDragInProgress.load()) << name;
-        EXPECT_EQ(processor->getPreparationRequestCount(false) - fullBefore, 1) << name;
+    auto& s = slider("stretchSlider");
+    const int quickBefore = processor->getPreparationRequestCount(true);
+    const int fullBefore = processor->getPreparationRequestCount(false);
+    const float y = s.getHeight() / 2.0f;
+    s.mouseDown(mouseEventAt(s, {300.0f, y}, {300.0f, y}));
+    EXPECT_TRUE(processor->sliderDragInProgress.load());
+    for (float x : {350.0f, 420.0f, 500.0f})
+        s.mouseDrag(mouseEventAt(s, {x, y}, {300.0f, y}, 1, true));
+    EXPECT_GE(processor->getPreparationRequestCount(true) - quickBefore, 3);
+    EXPECT_EQ(processor->getPreparationRequestCount(false), fullBefore);
+    s.mouseUp(mouseEventAt(s, {500.0f, y}, {300.0f, y}, 1, true));
+    EXPECT_FALSE(processor->sliderDragInProgress.load());
+    EXPECT_EQ(processor->getPreparationRequestCount(false) - fullBefore, 1);
 
-        // A click without movement still ends with one high-quality preparation.
-        const int fullBeforeClick = processor->getPreparationRequestCount(false);
-        dragThrough(s, {500.0f, y}, {});
-        EXPECT_EQ(processor->getPreparationRequestCount(false) - fullBeforeClick, 1) << name;
-    }
+    // A click without movement still ends with one high-quality preparation.
+    const int fullBeforeClick = processor->getPreparationRequestCount(false);
+    dragThrough(s, {500.0f, y}, {});
+    EXPECT_EQ(processor->getPreparationRequestCount(false) - fullBeforeClick, 1);
 }
 
-// The pre-delay is a delay line ahead of the convolvers: dragging it rebuilds nothing.
-TEST_F(EditorFixture, PreDelayDragPreparesNothingWhileItMoves)
+// The pre-delay is a delay line ahead of the convolvers: a drag of it prepares nothing,
+// neither while it moves nor when it ends.
+TEST_F(EditorFixture, PreDelayDragPreparesNothing)
 {
     auto& s = slider("preDelaySlider");
     const int quickBefore = processor->getPreparationRequestCount(true);
+    const int fullBefore = processor->getPreparationRequestCount(false);
     const float y = s.getHeight() / 2.0f;
     s.mouseDown(mouseEventAt(s, {300.0f, y}, {300.0f, y}));
     for (float x : {350.0f, 420.0f, 500.0f})
@@ -155,6 +154,8 @@ TEST_F(EditorFixture, PreDelayDragPreparesNothingWhileItMoves)
     s.mouseUp(mouseEventAt(s, {500.0f, y}, {300.0f, y}, 1, true));
     EXPECT_GT(parameter("predelay").getValue(), 0.0f) << "the drag moved the pre-delay";
     EXPECT_EQ(processor->getPreparationRequestCount(true), quickBefore);
+    EXPECT_EQ(processor->getPreparationRequestCount(false), fullBefore);
+    EXPECT_FALSE(processor->sliderDragInProgress.load());
 }
 
 TEST_F(EditorFixture, DragsAreGesturesAndTheChooserWritesOnceWithoutOne)
