@@ -290,17 +290,6 @@ std::shared_ptr<const EditorArtwork> EditorArtwork::acquire()
     return fresh;
 }
 
-juce::Image EditorArtwork::loadBackgroundArtwork()
-{
-    int size = 0;
-    const char* data = BinaryData::getNamedResource("Background_encpng", size);
-    if (data == nullptr || size <= 0)
-        return {};
-    juce::MemoryBlock bytes(data, static_cast<size_t>(size));
-    artwork::applyBackgroundCipher(static_cast<std::uint8_t*>(bytes.getData()), bytes.getSize());
-    return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
-}
-
 juce::Image EditorArtwork::loadImage(const char* resourceName)
 {
     int size = 0;

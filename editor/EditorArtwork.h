@@ -53,8 +53,6 @@ struct EditorArtwork
     juce::Typeface::Ptr titleTypeface;
     juce::Typeface::Ptr labelTypeface;
 
-    // The background artwork, deciphered from its resource; empty if it cannot be read.
-    static juce::Image loadBackgroundArtwork();
     // An image resource by name, through the image cache; empty when missing.
     static juce::Image loadImage(const char* resourceName);
     // A copy of a rectangle of an image with pixels of its own.

@@ -95,8 +95,6 @@ VodovuzIredivAudioProcessorEditor::VodovuzIredivAudioProcessorEditor(VodovuzIred
     stretchLabel.setBounds(bounds.stretchLabel);
     preDelayLabel.setBounds(bounds.preDelayLabel);
 
-    titleFont = EditorArtwork::plainFont(artwork->titleTypeface, 12.0f);
-
     setSize(openingWidth, openingHeight);
     lightsPosition = lightsAt;
 

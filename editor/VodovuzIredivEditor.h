@@ -91,7 +91,6 @@ private:
     juce::Label preDelayLabel;
     bool sliderDragging = false;
     juce::Point<int> lightsPosition;
-    juce::Font titleFont;
     int shownLights = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VodovuzIredivAudioProcessorEditor)
