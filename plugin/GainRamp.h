@@ -13,6 +13,13 @@ struct GainRamp
         float end;
     };
 
+    // Jumps to a gain without ramping, as at the start of playback.
+    void reset(float gain) noexcept
+    {
+        target = gain;
+        current = gain;
+    }
+
     // Advances the ramp over a block of n samples and returns the gains at the
     // block's start and end; sample i gets start + i * (end - start) / n.
     Segment advance(float gain, int n) noexcept;

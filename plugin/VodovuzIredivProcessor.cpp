@@ -254,6 +254,13 @@ void VodovuzIredivAudioProcessor::prepareToPlay(double newSampleRate, int maximu
     agentOutput.assign(static_cast<size_t>(announcedBlockSize), 0.0);
     preparedBlockSize = announcedBlockSize;
 
+    // Playback starts at the set balance: no ramp from unity, so a render does
+    // not begin with a blend and does not depend on the block size.
+    const float balance = dryWetParam->get();
+    dryRamp.reset(DryWetLaw::dryGain(balance));
+    wetRamp.reset(DryWetLaw::wetGain(balance));
+    rampsStartAtNextBlock = true;
+
     updatePreEQ();
     updateFalters(false);
 }
@@ -447,6 +454,11 @@ size_t VodovuzIredivAudioProcessor::preDelaySamples() const noexcept
 void VodovuzIredivAudioProcessor::mixAndMeter(double* const* outputs, int numOuts, int n) noexcept
 {
     const float balance = dryWetParam->get();
+    if (rampsStartAtNextBlock.exchange(false))
+    {
+        dryRamp.reset(DryWetLaw::dryGain(balance));
+        wetRamp.reset(DryWetLaw::wetGain(balance));
+    }
 
     // The dry copy was just written, so it is never marked clear here.
     double* dry[2] = {dryBuffer.getWritePointer(0), dryBuffer.getWritePointer(1)};

@@ -127,6 +127,9 @@ private:
     FeedHistory feedHistory;
     GainRamp dryRamp;
     GainRamp wetRamp;
+    // Set by prepareToPlay: the first block after it starts both ramps at its
+    // own balance, which the host may have set after preparing.
+    std::atomic<bool> rampsStartAtNextBlock{true};
     std::atomic<double> maxOutputDb{-200.0};
     std::atomic<double> installedTailSeconds{0.0};
 

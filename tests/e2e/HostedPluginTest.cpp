@@ -102,10 +102,9 @@ void expectDryPath(juce::AudioProcessor::ProcessingPrecision precision, int chan
         for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < 256; ++i)
                 buffer.setSample(ch, i, static_cast<Sample>(0.5 * std::sin(0.05 * (block * 256 + i) + ch)));
+        // Parameter changes reach the plug-in with the first block, which is already at
+        // the balance they set.
         plugin->processBlock(buffer, midi);
-        // Parameter changes reach the plug-in with the first block.
-        if (block == 0)
-            continue;
         for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < 256; ++i)
             {

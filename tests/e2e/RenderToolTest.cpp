@@ -125,8 +125,7 @@ TEST_F(RenderFixture, RendersInputPlusTailKeepingRateAndChannels)
         EXPECT_EQ(info.length, c.expectedLength);
     }
 
-    // Dry only: after the first block, where the fresh wet gain still ramps
-    // down from 1, the output is the input to 24-bit precision.
+    // Dry only: from the first sample the output is the input to 24-bit precision.
     const auto input = readWav(folder.getChildFile("in.wav"));
     ASSERT_EQ(runRender({"--set", "dryWet=0", "--tail", "0", folder.getChildFile("in.wav").getFullPathName(),
                          folder.getChildFile("dry.wav").getFullPathName()})
@@ -135,7 +134,7 @@ TEST_F(RenderFixture, RendersInputPlusTailKeepingRateAndChannels)
     const auto dry = readWav(folder.getChildFile("dry.wav"));
     ASSERT_EQ(dry.length, input.length);
     for (int ch = 0; ch < input.channels; ++ch)
-        for (int i = 512; i < input.length; ++i)
+        for (int i = 0; i < input.length; ++i)
             ASSERT_NEAR(dry.samples.getSample(ch, i), input.samples.getSample(ch, i), 2.0 / 8388608.0) << i;
 }
 

@@ -3,6 +3,8 @@
 #include "plugin/DryWetLaw.h"
 #include "plugin/GainRamp.h"
 
+#include <optional>
+
 namespace
 {
 const double minus3dB = std::pow(10.0, -3.0 / 20.0);
@@ -101,17 +103,59 @@ TEST(Processing, DryOnlyIsBitIdenticalAndInputGainScales)
     }
 }
 
-TEST(Processing, FreshInstanceRampsFromUnityTowardsMinus3dB)
+// Playback starts at the set balance, also when the host sets it after
+// preparing (as a VST3 host does, with the first block); changes after that
+// ramp by at most 0.01 per sample. The default chamber's first arrival comes
+// 9 ms after the input, so these first 320 samples hold the dry path alone.
+TEST(Processing, PlaybackStartsAtTheSetBalanceAndLaterChangesRamp)
 {
+    struct StartCase
+    {
+        const char* name;
+        float balanceBeforePrepare;
+        std::optional<float> balanceAfterPrepare;
+        double expectedDry;
+    };
+    const StartCase cases[] = {
+        {"fresh instance at the default", 0.5f, std::nullopt, minus3dB},
+        {"dry only, set before preparing", 0.0f, std::nullopt, 1.0},
+        {"wet only, set after preparing", 0.5f, 1.0f, 0.0},
+        {"dry only, set after preparing", 1.0f, 0.0f, 1.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProcessorFixture f;
+        f.set("dryWet", c.balanceBeforePrepare);
+        f.prepare(48000.0, 64);
+        if (c.balanceAfterPrepare)
+            f.set("dryWet", *c.balanceAfterPrepare);
+        juce::AudioBuffer<double> buffer(2, 64);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 1.0, 64);
+        f.process(buffer);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_NEAR(buffer.getSample(ch, i), c.expectedDry, 1e-6)
+                    << "channel " << ch << " sample " << i;
+    }
+
     ProcessorFixture f;
+    f.set("dryWet", 0.0f);
     f.prepare(48000.0, 64);
     juce::AudioBuffer<double> buffer(2, 64);
-    double previous = 1.0;
-    for (int block = 0; block < 4; ++block)
+    const auto processOnes = [&]
     {
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 1.0, 64);
         f.process(buffer);
+    };
+    processOnes();
+    f.set("dryWet", 0.5f);
+    double previous = 1.0;
+    for (int block = 0; block < 4; ++block)
+    {
+        processOnes();
         for (int i = 0; i < 64; ++i)
         {
             const double gain = buffer.getSample(0, i);
@@ -120,6 +164,7 @@ TEST(Processing, FreshInstanceRampsFromUnityTowardsMinus3dB)
             previous = gain;
         }
     }
+    EXPECT_LT(buffer.getSample(0, 0), 1.0 - 0.1) << "the change took effect";
     EXPECT_NEAR(buffer.getSample(0, 63), minus3dB, 1e-6);
     EXPECT_NEAR(buffer.getSample(1, 63), minus3dB, 1e-6);
 }
