@@ -6,6 +6,7 @@
 #include "preparation/ChamberResources.h"
 #include "preparation/ConvolverPriming.h"
 #include "preparation/SampleRateConversion.h"
+#include "preparation/StretchLoudness.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -21,6 +22,23 @@ constexpr int importBlockFrames = 8192;
 // 30 dB down (20 dB during a drag).
 constexpr double primingEnergy = 0.999;
 constexpr double quickPrimingEnergy = 0.99;
+
+// A response converted to fewer samples per second carries the same sound in fewer, equally
+// large samples, so as a filter it is quieter by the ratio of the rates (6 dB from 96 to
+// 48 kHz, and per halving of the stretch). Scaled by sourceRate / targetRate it keeps its
+// gain as a filter, and the wet level is the same at every host rate.
+double getGainAsAFilter(double sourceRate, double targetRate)
+{
+    return sourceRate / targetRate;
+}
+
+// The buffer is this pass's own copy, not yet shared.
+void scale(DataBuffer<double>& buffer, double gain)
+{
+    if (gain != 1.0)
+        for (auto& sample : buffer.samples)
+            sample *= gain;
+}
 } // namespace
 
 IRCalculation::IRCalculation(VodovuzIredivAudioProcessor& processorToServe)
@@ -34,6 +52,7 @@ IRCalculation::IRCalculation(VodovuzIredivAudioProcessor& processorToServe)
         irCache[k].assign(static_cast<size_t>(chambers), nullptr);
         irCacheRates[k].assign(static_cast<size_t>(chambers), 0.0);
     }
+    stretchLoudness.resize(static_cast<size_t>(chambers));
 }
 
 IRCalculation::~IRCalculation()
@@ -125,15 +144,22 @@ void IRCalculation::runPass()
     const auto stretch =
         static_cast<double>(dynamic_cast<juce::AudioParameterFloat&>(*processor.getParameters()[1]).get());
     const double targetRate = stretch * hostRate;
+    // Stretch changes the room's size and length, not its loudness (docs/chambers.md).
+    const auto& loudness = stretchLoudness[static_cast<size_t>(chamber)];
+    const double stretchCorrection = loudness != nullptr ? loudness->getCorrection(stretch, hostRate) : 1.0;
     for (int k = 0; k < agentCount; ++k)
     {
         auto& buffer = irBuffers[static_cast<size_t>(k)];
         const double sourceRate = irCacheRates[static_cast<size_t>(k)][static_cast<size_t>(chamber)];
-        if (buffer == nullptr || !(sourceRate > 1e-5) || sourceRate == targetRate)
+        if (buffer == nullptr || !(sourceRate > 1e-5))
             continue;
-        buffer = changeSampleRate(buffer, sourceRate, targetRate, quickResampling);
-        if (buffer == nullptr || shouldStop())
-            return endEarly();
+        if (sourceRate != targetRate)
+        {
+            buffer = changeSampleRate(buffer, sourceRate, targetRate, quickResampling);
+            if (buffer == nullptr || shouldStop())
+                return endEarly();
+        }
+        scale(*buffer, getGainAsAFilter(sourceRate, targetRate) * stretchCorrection);
     }
 
     unifyBufferSize(irBuffers);
@@ -231,6 +257,17 @@ bool IRCalculation::importChamber(int chamber)
         irCache[static_cast<size_t>(k)][static_cast<size_t>(chamber)] = imported;
         irCacheRates[static_cast<size_t>(k)][static_cast<size_t>(chamber)] = rate;
     }
+
+    std::vector<const std::vector<double>*> responses;
+    for (int k = 0; k < agentCount; ++k)
+        responses.push_back(&irCache[static_cast<size_t>(k)][static_cast<size_t>(chamber)]->samples);
+    stretchLoudness[static_cast<size_t>(chamber)] =
+        std::make_unique<StretchLoudness>(responses, irCacheRates[0][static_cast<size_t>(chamber)]);
+    if (shouldStop())
+    {
+        forgetChamber(chamber);
+        return false;
+    }
     return true;
 }
 
@@ -241,6 +278,7 @@ void IRCalculation::forgetChamber(int chamber)
         irCache[k][static_cast<size_t>(chamber)] = nullptr;
         irCacheRates[k][static_cast<size_t>(chamber)] = 0.0;
     }
+    stretchLoudness[static_cast<size_t>(chamber)].reset();
 }
 
 bool IRCalculation::isChamberCached(int chamber) const

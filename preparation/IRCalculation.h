@@ -6,8 +6,10 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
 
+class StretchLoudness;
 class VodovuzIredivAudioProcessor;
 
 // The background thread that turns the selected chamber into four ready-to-run
@@ -64,6 +66,7 @@ private:
     std::vector<BufferPtr> irBuffers;
     std::array<std::vector<BufferPtr>, 4> irCache;
     std::array<std::vector<double>, 4> irCacheRates;
+    std::vector<std::unique_ptr<StretchLoudness>> stretchLoudness; // per chamber, beside the cache
 
     int passChamber = -1;
     std::atomic<std::uint64_t> requestedGeneration{0};
