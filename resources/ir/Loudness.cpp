@@ -1,6 +1,7 @@
 #include "resources/ir/Loudness.h"
 
 #include "resources/ir/Fft.h"
+#include "resources/ir/KWeighting.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -56,6 +57,34 @@ double getChamberMonoPinkGain(const ChamberResponse& chamber, double sampleRate)
     const RealFft fft(RealFft::nextPowerOfTwo(chamber.leftInput.left.size()));
     return 0.5 * (getPinkNoiseGain(sum(chamber.leftInput.left, chamber.rightInput.left), sampleRate, fft) +
                   getPinkNoiseGain(sum(chamber.leftInput.right, chamber.rightInput.right), sampleRate, fft));
+}
+
+double getChamberLoudnessGain(const ChamberResponse& chamber, double sampleRate,
+                              const std::function<double(double)>& feedPower, double listeningRate)
+{
+    const RealFft fft(RealFft::nextPowerOfTwo(chamber.leftInput.left.size()));
+    std::vector<double> inputWeight(fft.getSpectrumSize(), 0.0), pathWeight(fft.getSpectrumSize(), 0.0);
+    double inputPower = 0.0;
+    for (size_t k = 1; k < inputWeight.size(); ++k)
+    {
+        const double frequency = double(k) * sampleRate / double(fft.getSize());
+        if (frequency < 20.0 || frequency > 20000.0)
+            continue;
+        inputWeight[k] = getKWeightingPower(frequency, listeningRate) / frequency;
+        pathWeight[k] = inputWeight[k] * feedPower(frequency);
+        inputPower += inputWeight[k];
+    }
+
+    double outputPower = 0.0;
+    std::vector<RealFft::Complex> spectrum;
+    for (const auto* path : {&chamber.leftInput.left, &chamber.leftInput.right, &chamber.rightInput.left,
+                             &chamber.rightInput.right})
+    {
+        fft.forward(*path, spectrum);
+        for (size_t k = 1; k < spectrum.size(); ++k)
+            outputPower += pathWeight[k] * std::norm(spectrum[k]);
+    }
+    return inputPower > 0.0 ? 0.5 * outputPower / inputPower : 0.0;
 }
 
 } // namespace corvalune::ir

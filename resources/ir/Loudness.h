@@ -2,6 +2,7 @@
 
 #include "resources/ir/StereoResponse.h"
 
+#include <functional>
 #include <vector>
 
 namespace corvalune::ir
@@ -23,5 +24,13 @@ double getChamberPinkGain(const ChamberResponse& chamber, double sampleRate);
 
 // The same for a mono source feeding both inputs (a centre-panned signal).
 double getChamberMonoPinkGain(const ChamberResponse& chamber, double sampleRate);
+
+// A chamber's loudness at full wet against the dry signal as a listener judges it: uncorrelated
+// stereo pink noise (20 Hz .. 20 kHz) reaches the responses through a feed path whose power
+// response is feedPower(f), and input and output are K-weighted (ITU-R BS.1770) as at
+// listeningRate. The mean over both outputs of the output power over the input power per
+// channel: 1 (0 LU) is as loud as dry.
+double getChamberLoudnessGain(const ChamberResponse& chamber, double sampleRate,
+                              const std::function<double(double)>& feedPower, double listeningRate = 48000.0);
 
 } // namespace corvalune::ir

@@ -114,7 +114,7 @@ protected:
     }
 };
 
-TEST_F(WetLevels, EveryChamberKeepsItsLevelAtEveryHostRate)
+TEST_F(WetLevels, EveryChamberIsAsLoudAsTheDryInputAtEveryHostRate)
 {
     for (int chamber = 0; chamber < chamberCount; ++chamber)
     {
@@ -123,6 +123,7 @@ TEST_F(WetLevels, EveryChamberKeepsItsLevelAtEveryHostRate)
         for (double rate : {44100.0, 48000.0, 96000.0})
         {
             const double lu = measure(chamber, rate, 1.0);
+            EXPECT_NEAR(lu, 0.0, 1.0) << "not as loud as the dry input at " << rate << " Hz";
             quietest = std::min(quietest, lu);
             loudest = std::max(loudest, lu);
         }

@@ -4,7 +4,9 @@
 #include "ChamberFiles.h"
 
 #include "preparation/ChamberResources.h"
+#include "preparation/FeedPowerResponse.h"
 #include "resources/ir/ChamberDesign.h"
+#include "resources/ir/Loudness.h"
 #include "resources/ir/analysis/ChamberMeasurement.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +70,16 @@ TEST_P(ChamberAcoustics, MatchesItsDesign)
             << "the four paths disagree at " << getOctaveBandLabel(band);
     }
 
-    // About as loud as the dry signal at full wet, in stereo and for a centred mono source.
-    EXPECT_NEAR(m.pinkGainDb, 0.0, 1.5);
-    EXPECT_NEAR(m.monoPinkGainDb, 0.0, 1.5);
+    // As loud as the dry signal at full wet, K-weighted, through the feed filters; in flat
+    // power darker chambers are hotter, brighter ones quieter, but not by much.
+    static const auto feedPower = getFeedPowerResponse(48000.0);
+    const auto files = chamberfiles::readChamber(chamber);
+    const double loudnessDb =
+        10.0 *
+        std::log10(corvalune::ir::getChamberLoudnessGain(files, corvalune::ir::designSampleRate, feedPower));
+    EXPECT_NEAR(loudnessDb, 0.0, 0.05);
+    EXPECT_NEAR(m.pinkGainDb, 0.0, 4.0);
+    EXPECT_NEAR(m.monoPinkGainDb, 0.0, 4.0);
 
     // Coherent at the bottom, decorrelated above a few hundred hertz.
     EXPECT_GT(m.correlation[0], 0.3) << "63 Hz";

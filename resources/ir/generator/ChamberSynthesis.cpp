@@ -1,5 +1,6 @@
 #include "resources/ir/generator/ChamberSynthesis.h"
 
+#include "preparation/FeedPowerResponse.h"
 #include "resources/ir/Loudness.h"
 #include "resources/ir/generator/DiffuseTail.h"
 #include "resources/ir/generator/EarlyReflections.h"
@@ -102,7 +103,10 @@ ChamberResponse synthesiseChamber(const ChamberDesign& design, int chamberIndex,
     ChamberResponse chamber = synthesiseUnscaled(design, chamberIndex);
     const size_t frames = size_t(design.frames);
 
-    summary.levelScale = 1.0 / std::sqrt(getChamberPinkGain(chamber, designSampleRate));
+    // As loud as the dry signal at full wet, judged as a listener does (K-weighted) and heard
+    // through the filters that feed the convolvers.
+    static const auto feedPower = getFeedPowerResponse(48000.0);
+    summary.levelScale = 1.0 / std::sqrt(getChamberLoudnessGain(chamber, designSampleRate, feedPower));
 
     size_t lastAudible = 0;
     for (double* output : getOutputs(chamber))

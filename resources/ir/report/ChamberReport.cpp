@@ -173,22 +173,17 @@ juce::String makeMeasurementSection(const std::vector<ChamberMeasurement>& measu
         text << "| " << getChamberDesigns()[size_t(c)].name << " |"
              << formatRow(measurements[size_t(c)].correlation, 2) << "\n";
 
-    double lowest = 1.0e9, highest = -1.0e9;
-    text << "\nLevel at full wet against dry (pink noise, 20 Hz to 20 kHz), peak sample, early energy:\n\n"
-         << "| Chamber | stereo in | mono in | peak | early/direct | early kurtosis "
-            "|\n|---|---|---|---|---|---|\n";
+    text << "\nPeak sample and early energy (the levels heard through the plug-in are measured by "
+            "`corvalune-levels`, above):\n\n"
+         << "| Chamber | peak | early/direct | early kurtosis |\n|---|---|---|---|\n";
     for (int c = 0; c < corvalune::ir::chamberCount; ++c)
     {
         const auto& m = measurements[size_t(c)];
-        lowest = std::min({lowest, m.pinkGainDb, m.monoPinkGainDb});
-        highest = std::max({highest, m.pinkGainDb, m.monoPinkGainDb});
-        text << "| " << getChamberDesigns()[size_t(c)].name << " | " << juce::String(m.pinkGainDb, 2)
-             << " dB | " << juce::String(m.monoPinkGainDb, 2) << " dB | " << juce::String(m.peakDb, 1)
+        text << "| " << getChamberDesigns()[size_t(c)].name << " | " << juce::String(m.peakDb, 1)
              << " dBFS | " << juce::String(m.earlyToDirectDb, 1) << " dB | "
              << juce::String(m.earlyKurtosis, 1) << " |\n";
     }
-    text << "\nSpread of the level across chambers and both measures: " << juce::String(lowest, 2)
-         << " dB to " << juce::String(highest, 2) << " dB.\n\n";
+    text << "\n";
 
     for (int c = 0; c < corvalune::ir::chamberCount; ++c)
     {
