@@ -4,6 +4,7 @@
 #include "plugin/DryWetLaw.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/SampleGuard.h"
+#include "plugin/SavedState.h"
 #include "preparation/IRCalculation.h"
 
 #include <algorithm>
@@ -192,11 +193,8 @@ void VodovuzIredivAudioProcessor::getStateInformation(juce::MemoryBlock& destDat
 
 void VodovuzIredivAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    const auto settings = getXmlFromBinary(data, sizeInBytes);
-    if (settings == nullptr || !settings->hasTagName("PLUGINSETTINGS"))
+    const auto settings = SavedState::readFlatElement(data, sizeInBytes, "PLUGINSETTINGS");
+    if (settings == nullptr)
         return;
 
     bool responseChanged = false;
