@@ -33,6 +33,15 @@ bool parseFiniteNumber(const juce::String& text, double& value)
     return end != start && *end == '\0' && std::isfinite(value);
 }
 
+// The pre-EQ selects one of six fixed presets: hosts are told it moves in
+// steps, so its automation lane is a staircase rather than a smooth line.
+class PresetParameter : public juce::AudioParameterInt
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+    bool isDiscrete() const override { return true; }
+};
+
 std::uint64_t nextPowerOfTwo(int n)
 {
     std::uint64_t p = 1;
@@ -127,7 +136,7 @@ void VodovuzIredivAudioProcessor::createParameters()
     inputParam = track(new juce::AudioParameterFloat({input, parameterVersion}, input,
                                                      juce::NormalisableRange<float>(-20.0f, 6.0f), 0.0f));
     bypassParam = track(new juce::AudioParameterBool({bypass, parameterVersion}, bypass, false));
-    preEQParam = track(new juce::AudioParameterInt({preEQ, parameterVersion}, preEQ, 0, 5, 0));
+    preEQParam = track(new PresetParameter({preEQ, parameterVersion}, preEQ, 0, 5, 0));
 }
 
 const juce::String VodovuzIredivAudioProcessor::getName() const

@@ -1,6 +1,8 @@
 #include "BundleFixture.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <dlfcn.h>
 
@@ -102,5 +104,35 @@ TEST(Factory, ClassInfosIdentifyThePlugin)
         EXPECT_EQ(info.classFlags, 0u);
     }
     factory2->release();
+}
+
+// Validators read the factory program's name through the component's unit info.
+TEST(Factory, TheOneFactoryProgramIsNamedDefault)
+{
+    LoadedModule module;
+    ASSERT_NE(module.factory, nullptr) << dlerror();
+    const auto cid = classId(0xABCDEF01, 0x9182FAEB, "Plyx", "ChRe");
+    Vst::IComponent* component = nullptr;
+    ASSERT_EQ(module.factory->createInstance(reinterpret_cast<FIDString>(cid.data()), Vst::IComponent::iid,
+                                             reinterpret_cast<void**>(&component)),
+              kResultOk);
+    ASSERT_NE(component, nullptr);
+    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+
+    Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ(component->queryInterface(Vst::IUnitInfo::iid, reinterpret_cast<void**>(&units)), kResultOk);
+    ASSERT_EQ(units->getProgramListCount(), 1);
+    Vst::ProgramListInfo list{};
+    ASSERT_EQ(units->getProgramListInfo(0, list), kResultTrue);
+    EXPECT_EQ(list.programCount, 1);
+    Vst::String128 name{};
+    ASSERT_EQ(units->getProgramName(list.id, 0, name), kResultTrue);
+    EXPECT_EQ(juce::String(
+                  juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(name))),
+              "Default");
+
+    units->release();
+    component->terminate();
+    component->release();
 }
 } // namespace

@@ -27,6 +27,9 @@ TEST(HostedPlugin, ShowsItsIdentityAndSevenParametersWithTheHostBypass)
 
     EXPECT_EQ(hostParameter(*plugin, "chamber").getNumSteps(), 10);
     EXPECT_EQ(hostParameter(*plugin, "chamber").getText(1.0f, 100), "Digital Buddha");
+    // The host sees the pre-EQ's six presets as steps (a VST3 stepCount of 5).
+    EXPECT_TRUE(hostParameter(*plugin, "preEQ").isDiscrete());
+    EXPECT_EQ(hostParameter(*plugin, "preEQ").getNumSteps(), 6);
     EXPECT_FLOAT_EQ(hostParameter(*plugin, "stretch").getDefaultValue(), 0.9f / 1.9f);
     EXPECT_FLOAT_EQ(hostParameter(*plugin, "input").getValue(), 20.0f / 26.0f);
 }

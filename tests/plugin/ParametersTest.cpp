@@ -59,6 +59,7 @@ TEST(Parameters, LookupByNameIsExact)
     ProcessorFixture f;
     EXPECT_NE(dynamic_cast<juce::AudioParameterInt*>(f.processor->getParameter(juce::String("preEQ"))),
               nullptr);
+    EXPECT_TRUE(f.parameter("preEQ").isDiscrete()) << "hosts must see six steps, not a continuum";
     for (const char* wrong : {"PreEQ", "preeq", "preEQ ", "", "Bypass"})
         EXPECT_EQ(f.processor->getParameter(juce::String(wrong)), nullptr) << "'" << wrong << "'";
 }
@@ -78,7 +79,7 @@ TEST(Processor, AnswersTheHostsCapabilityQuestions)
     p.setCurrentProgram(3);
     p.changeProgramName(0, "renamed");
     EXPECT_EQ(p.getCurrentProgram(), 0);
-    EXPECT_EQ(p.getProgramName(0), "");
+    EXPECT_EQ(p.getProgramName(0), "Default");
     EXPECT_EQ(p.getBus(true, 0)->getName(), "Input");
     EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");
 }
