@@ -8,55 +8,85 @@ namespace
 constexpr double minus2dB = 0.8912509381337456;
 constexpr double minus8dB = 0.6309573444801932;
 
-void setPair(Biquad (&pair)[2], const Biquad& coefficients) noexcept
+bool usesPresetHighPass(int preset) noexcept
 {
-    pair[0].setCoefficientsFrom(coefficients);
-    pair[1].setCoefficientsFrom(coefficients);
+    return preset >= 1;
+}
+
+bool usesPresetPeak(int preset) noexcept
+{
+    return preset == 4 || preset == 5;
 }
 } // namespace
 
-void FeedFilters::update(double sampleRate, int preset) noexcept
+FeedFilters::Design FeedFilters::design(double sampleRate, int preset) noexcept
 {
-    // Before the host names a rate there is nothing meaningful to compute;
-    // the filters stay as they are until prepareToPlay.
+    Design d;
     if (!(sampleRate > 0.0))
-        return;
+        return d;
 
-    setPair(feedHighPass, Biquad::highPass(90.0, sampleRate));
-    setPair(feedPeak, Biquad::peak(150.0, sampleRate, 1.0, minus2dB));
+    d.valid = true;
+    d.preset = preset;
+    d.feedHighPass = Biquad::highPass(90.0, sampleRate);
+    d.feedPeak = Biquad::peak(150.0, sampleRate, 1.0, minus2dB);
 
     switch (preset)
     {
     case 1:
-        setPair(preEqHighPass, Biquad::highPass(100.0, sampleRate));
+        d.preEqHighPass = Biquad::highPass(100.0, sampleRate);
         break;
     case 2:
-        setPair(preEqHighPass, Biquad::highPass(200.0, sampleRate));
+        d.preEqHighPass = Biquad::highPass(200.0, sampleRate);
         break;
     case 3:
-        setPair(preEqHighPass, Biquad::highPass(500.0, sampleRate));
+        d.preEqHighPass = Biquad::highPass(500.0, sampleRate);
         break;
     case 4:
-        setPair(preEqHighPass, Biquad::highPass(40.0, sampleRate));
-        setPair(preEqPeak, Biquad::peak(200.0, sampleRate, 2.0, minus8dB));
+        d.preEqHighPass = Biquad::highPass(40.0, sampleRate);
+        d.preEqPeak = Biquad::peak(200.0, sampleRate, 2.0, minus8dB);
         break;
     case 5:
-        setPair(preEqHighPass, Biquad::highPass(100.0, sampleRate));
-        setPair(preEqPeak, Biquad::peak(250.0, sampleRate, 2.0, minus8dB));
+        d.preEqHighPass = Biquad::highPass(100.0, sampleRate);
+        d.preEqPeak = Biquad::peak(250.0, sampleRate, 2.0, minus8dB);
         break;
     default:
         break;
     }
+    return d;
 }
 
-void FeedFilters::process(int side, double* samples, int n, int preset) noexcept
+void FeedFilters::update(double sampleRate, int preset)
 {
+    const auto d = design(sampleRate, preset);
+    if (d.valid)
+        designs.write(d);
+}
+
+void FeedFilters::takeUp(int side, const Design& d) noexcept
+{
+    if (!d.valid)
+        return;
+    activePreset = d.preset;
+    feedHighPass[side].setCoefficientsFrom(d.feedHighPass);
+    feedPeak[side].setCoefficientsFrom(d.feedPeak);
+    // A stage the preset leaves out keeps its coefficients and history, as if
+    // it had only been switched off.
+    if (usesPresetHighPass(d.preset))
+        preEqHighPass[side].setCoefficientsFrom(d.preEqHighPass);
+    if (usesPresetPeak(d.preset))
+        preEqPeak[side].setCoefficientsFrom(d.preEqPeak);
+}
+
+void FeedFilters::process(int side, double* samples, int n) noexcept
+{
+    takeUp(side, designs.read());
+
     Biquad& highPass = feedHighPass[side];
     Biquad& peak = feedPeak[side];
     Biquad& presetHighPass = preEqHighPass[side];
     Biquad& presetPeak = preEqPeak[side];
-    const bool usePresetHighPass = preset >= 1;
-    const bool usePresetPeak = preset == 4 || preset == 5;
+    const bool usePresetHighPass = usesPresetHighPass(activePreset);
+    const bool usePresetPeak = usesPresetPeak(activePreset);
 
     for (int i = 0; i < n; ++i)
     {

@@ -399,9 +399,8 @@ void VodovuzIredivAudioProcessor::processChunk(double* const* channels, int numI
     for (int ch = 0; ch < 2; ++ch)
         dryBuffer.copyFrom(ch, 0, channels[numIns > 1 ? ch : 0], n);
 
-    const int preset = currentPreset();
     for (int side = 0; side < numIns; ++side)
-        feedFilters.process(side, channels[side], n, preset);
+        feedFilters.process(side, channels[side], n);
 
     preDelay.process(channels, numIns, n, preDelaySamples());
     for (int side = 0; side < numIns; ++side)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <thread>
 
 namespace
 {
@@ -69,6 +71,10 @@ TEST(FeedFilters, CoefficientsMatchTheCookbookForEveryPresetAndRate)
             const std::string what = "preset " + std::to_string(c.preset) + " at " + std::to_string(rate);
             FeedFilters filters;
             filters.update(rate, c.preset);
+            // The design reaches the running filters of both sides at their next block.
+            double silence[1] = {0.0};
+            filters.process(0, silence, 1);
+            filters.process(1, silence, 1);
             for (int side = 0; side < 2; ++side)
             {
                 expectCoefficients(filters.feedHighPass[side], referenceHighPass(90, rate),
@@ -105,18 +111,19 @@ TEST(FeedFilters, SineResponseOfTheChainMatchesItsStages)
         {
             FeedFilters filters;
             filters.update(rate, preset);
-            double expected = magnitudeAt(filters.feedHighPass[0], frequency, rate) *
-                              magnitudeAt(filters.feedPeak[0], frequency, rate);
+            const auto design = FeedFilters::design(rate, preset);
+            double expected = magnitudeAt(design.feedHighPass, frequency, rate) *
+                              magnitudeAt(design.feedPeak, frequency, rate);
             if (preset >= 1)
-                expected *= magnitudeAt(filters.preEqHighPass[0], frequency, rate);
+                expected *= magnitudeAt(design.preEqHighPass, frequency, rate);
             if (preset >= 4)
-                expected *= magnitudeAt(filters.preEqPeak[0], frequency, rate);
+                expected *= magnitudeAt(design.preEqPeak, frequency, rate);
 
             const int length = static_cast<int>(rate);
             std::vector<double> signal(static_cast<size_t>(length));
             for (int i = 0; i < length; ++i)
                 signal[static_cast<size_t>(i)] = std::sin(2.0 * M_PI * frequency * i / rate);
-            filters.process(0, signal.data(), length, preset);
+            filters.process(0, signal.data(), length);
 
             // The second half holds whole periods of every test frequency.
             double energy = 0.0;
@@ -128,13 +135,11 @@ TEST(FeedFilters, SineResponseOfTheChainMatchesItsStages)
 
     // The fixed feed alone: -6 dB at the 90 Hz corner, -2 dB at the centre of
     // the dip, transparent well above.
-    FeedFilters filters;
-    filters.update(rate, 0);
-    EXPECT_NEAR(magnitudeAt(filters.feedHighPass[0], 90, rate), 0.5, 1e-9);
-    EXPECT_NEAR(magnitudeAt(filters.feedPeak[0], 150, rate), std::pow(10.0, -2.0 / 20.0), 1e-9);
-    EXPECT_NEAR(magnitudeAt(filters.feedHighPass[0], 10000, rate) *
-                    magnitudeAt(filters.feedPeak[0], 10000, rate),
-                1.0, 1e-3);
+    const auto fixed = FeedFilters::design(rate, 0);
+    EXPECT_NEAR(magnitudeAt(fixed.feedHighPass, 90, rate), 0.5, 1e-9);
+    EXPECT_NEAR(magnitudeAt(fixed.feedPeak, 150, rate), std::pow(10.0, -2.0 / 20.0), 1e-9);
+    EXPECT_NEAR(magnitudeAt(fixed.feedHighPass, 10000, rate) * magnitudeAt(fixed.feedPeak, 10000, rate), 1.0,
+                1e-3);
 }
 
 TEST(FeedFilters, ChangingPresetKeepsHistoriesAndStopsStagesAtOnce)
@@ -142,16 +147,68 @@ TEST(FeedFilters, ChangingPresetKeepsHistoriesAndStopsStagesAtOnce)
     FeedFilters filters;
     filters.update(48000.0, 4);
     std::vector<double> block(64, 0.25);
-    filters.process(0, block.data(), 64, 4);
+    filters.process(0, block.data(), 64);
     const Biquad peakBefore = filters.preEqPeak[0];
 
     filters.update(48000.0, 1);
-    filters.process(0, block.data(), 64, 1);
+    filters.process(0, block.data(), 64);
     EXPECT_EQ(filters.preEqPeak[0].y1, peakBefore.y1) << "peak stage must not run with preset 1";
     EXPECT_EQ(filters.preEqPeak[0].b0, peakBefore.b0) << "preset 1 leaves the peak's coefficients alone";
 
     filters.update(48000.0, 4);
     EXPECT_EQ(filters.preEqPeak[0].x1, peakBefore.x1) << "switching back keeps the old history";
+}
+
+bool sameCoefficients(const Biquad& a, const Biquad& b)
+{
+    return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2;
+}
+
+// A preset change from another thread while the audio thread filters: every
+// block runs one complete design, never a mix of an old and a new one (and the
+// ThreadSanitizer build sees no race).
+TEST(FeedFilters, DesignsFromAnotherThreadArriveWhole)
+{
+    const double rates[] = {44100.0, 96000.0};
+    FeedFilters filters;
+    filters.update(rates[0], 0);
+
+    std::atomic<bool> done{false};
+    std::thread host(
+        [&]
+        {
+            for (int i = 0; i < 2000; ++i)
+                filters.update(rates[i % 2], i % FeedFilters::numPresets);
+            done = true;
+        });
+
+    std::vector<double> block(32, 0.1);
+    int mixed = 0;
+    int blocks = 0;
+    while (!done.load() || blocks < 10)
+    {
+        filters.process(0, block.data(), static_cast<int>(block.size()));
+        ++blocks;
+        const int preset = filters.activePreset;
+        bool matchesOne = false;
+        for (double rate : rates)
+        {
+            const auto d = FeedFilters::design(rate, preset);
+            matchesOne =
+                matchesOne || (sameCoefficients(filters.feedHighPass[0], d.feedHighPass) &&
+                               sameCoefficients(filters.feedPeak[0], d.feedPeak) &&
+                               (preset < 1 || sameCoefficients(filters.preEqHighPass[0], d.preEqHighPass)) &&
+                               (preset < 4 || sameCoefficients(filters.preEqPeak[0], d.preEqPeak)));
+        }
+        mixed += matchesOne ? 0 : 1;
+    }
+    host.join();
+    EXPECT_EQ(mixed, 0) << "of " << blocks << " blocks";
+
+    // The last design written is the one in use.
+    filters.process(0, block.data(), 1);
+    EXPECT_EQ(filters.activePreset, 1999 % FeedFilters::numPresets);
+    EXPECT_TRUE(sameCoefficients(filters.feedHighPass[0], FeedFilters::design(rates[1], 0).feedHighPass));
 }
 } // namespace
 
@@ -170,13 +227,13 @@ TEST(FeedFilters, ANonFiniteStateIsResetAtTheEndOfTheBlock)
         fresh.update(48000.0, 5);
         std::vector<double> block(64, 0.25);
         block[10] = bad;
-        filters.process(0, block.data(), 64, 5);
+        filters.process(0, block.data(), 64);
         for (double y : block)
             ASSERT_TRUE(std::isfinite(y));
 
         std::vector<double> next(64, 0.25), expected(64, 0.25);
-        filters.process(0, next.data(), 64, 5);
-        fresh.process(0, expected.data(), 64, 5);
+        filters.process(0, next.data(), 64);
+        fresh.process(0, expected.data(), 64);
         EXPECT_EQ(next, expected) << "the next block starts from silence, like a fresh chain";
     }
 }

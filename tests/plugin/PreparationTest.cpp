@@ -153,7 +153,7 @@ TEST(Preparation, TheWetPathIsTheExactTrueStereoConvolutionAfterThePreDelay)
     filters.update(48000.0, 0);
     std::vector<double> feed(static_cast<size_t>(length), 0.0);
     feed[0] = 1.0;
-    filters.process(0, feed.data(), length, 0);
+    filters.process(0, feed.data(), length);
     std::vector<double> expectedLeft, expectedRight;
 
     struct DelayCase
