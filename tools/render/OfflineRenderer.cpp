@@ -1,7 +1,10 @@
 #include "render/OfflineRenderer.h"
 
 #include "host/HeadlessHost.h"
+#include "render/InputFile.h"
+#include "render/OutputPath.h"
 #include "render/ParameterValues.h"
+#include "render/SignalCleanup.h"
 
 #include <cmath>
 
@@ -12,36 +15,6 @@ namespace
 constexpr double silenceThreshold = 1.0e-6; // -120 dBFS
 constexpr double silentStretchToStop = 1.0; // seconds of silence that end an automatic tail
 constexpr double longestAutomaticTail = 60.0;
-
-struct Input
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 0.0;
-};
-
-juce::String readInput(const juce::String& path, Input& input)
-{
-    const juce::File file(path);
-    if (!file.existsAsFile())
-        return "cannot read " + path + ": no such file";
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr)
-        return "cannot read " + path + ": not a readable audio file";
-    if (reader->numChannels != 1 && reader->numChannels != 2)
-        return "unsupported channel count " + juce::String(reader->numChannels) + " in " + path +
-               ": only mono and stereo";
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        return "input file too long: " + path;
-
-    input.sampleRate = reader->sampleRate;
-    input.samples.setSize(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
-    if (!reader->read(&input.samples, 0, static_cast<int>(reader->lengthInSamples), 0, true, true))
-        return "cannot read " + path + ": the audio data is damaged";
-    return {};
-}
 
 juce::String applySettings(juce::AudioProcessor& plugin, const juce::Array<ParameterSetting>& settings)
 {
@@ -190,22 +163,37 @@ juce::String renderWith(juce::AudioProcessor& plugin, const Input& input, const 
     return {};
 }
 
-juce::String writeOutput(const juce::String& path, const juce::AudioBuffer<float>& output, double sampleRate)
+juce::int64 countClipped(const juce::AudioBuffer<float>& output)
 {
-    const juce::File target(path);
+    juce::int64 clipped = 0;
+    for (int ch = 0; ch < output.getNumChannels(); ++ch)
+    {
+        const float* samples = output.getReadPointer(ch);
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            clipped += std::abs(samples[i]) > 1.0f ? 1 : 0;
+    }
+    return clipped;
+}
+
+juce::String writeOutput(const juce::String& path, const juce::AudioBuffer<float>& output, double sampleRate,
+                         const RenderOptions& options)
+{
+    const auto target = fileFromArgument(path);
     if (target.isDirectory())
         return "cannot write " + path + ": it is a directory";
     if (!target.getParentDirectory().isDirectory())
         return "cannot write " + path + ": no such directory";
 
     const juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
+    const RemoveOnSignal removeOnSignal(temporary.getFile());
     {
         auto stream = temporary.getFile().createOutputStream();
         if (stream == nullptr)
             return "cannot write " + path;
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
-            stream.get(), sampleRate, static_cast<unsigned>(output.getNumChannels()), 24, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(stream.get(), sampleRate, static_cast<unsigned>(output.getNumChannels()),
+                                options.floatingPointOutput ? 32 : options.outputBits, {}, 0));
         if (writer == nullptr)
             return "cannot write " + path + ": unsupported format";
         stream.release(); // the writer owns it now
@@ -219,13 +207,19 @@ juce::String writeOutput(const juce::String& path, const juce::AudioBuffer<float
 } // namespace
 
 juce::String OfflineRenderer::render(const RenderOptions& options, const juce::String& buildTreeBundle,
-                                     const ProgressCallback& progress)
+                                     const ProgressCallback& progress, Report& report)
 {
-    Input input;
-    if (auto error = readInput(options.inputPath, input); error.isNotEmpty())
-        return error;
+    if (isSameFile(fileFromArgument(options.inputPath), fileFromArgument(options.outputPath)))
+        return "the output " + options.outputPath + " is the input file; name another output";
 
-    const juce::File bundle = options.pluginPath.isNotEmpty() ? juce::File(options.pluginPath)
+    Input input;
+    juce::String warning;
+    if (auto error = readInput(options.inputPath, input, warning); error.isNotEmpty())
+        return error;
+    if (warning.isNotEmpty())
+        report.warnings.add(warning);
+
+    const juce::File bundle = options.pluginPath.isNotEmpty() ? fileFromArgument(options.pluginPath)
                                                               : host::findDefaultBundle(buildTreeBundle);
     juce::String error;
     auto loaded = host::loadPlugin(bundle, input.sampleRate, options.blockSize, error);
@@ -260,6 +254,8 @@ juce::String OfflineRenderer::render(const RenderOptions& options, const juce::S
     if (renderError.isNotEmpty())
         return renderError;
 
-    return writeOutput(options.outputPath, output, input.sampleRate);
+    if (!options.floatingPointOutput)
+        report.clippedSamples = countClipped(output);
+    return writeOutput(options.outputPath, output, input.sampleRate, options);
 }
 } // namespace corvalune::render

@@ -17,8 +17,15 @@ class OfflineRenderer
 public:
     using ProgressCallback = std::function<void(double fraction)>;
 
+    // What the user should hear about a render that succeeded.
+    struct Report
+    {
+        juce::StringArray warnings;
+        juce::int64 clippedSamples = 0; // samples beyond full scale in an integer output
+    };
+
     // Returns an empty string on success, else a one-line error.
     static juce::String render(const RenderOptions& options, const juce::String& buildTreeBundle,
-                               const ProgressCallback& progress);
+                               const ProgressCallback& progress, Report& report);
 };
 } // namespace corvalune::render

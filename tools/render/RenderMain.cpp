@@ -15,8 +15,7 @@ int main(int argc, char** argv)
     const auto options = corvalune::render::parseRenderOptions(args, error);
     if (!options)
     {
-        std::fprintf(stderr, "corvalune-render: %s\n%s", error.toRawUTF8(),
-                     corvalune::render::renderUsage().toRawUTF8());
+        std::fprintf(stderr, "corvalune-render: %s (--help shows the usage)\n", error.toRawUTF8());
         return 2;
     }
     if (options->showHelp)
@@ -39,13 +38,21 @@ int main(int argc, char** argv)
         }
     };
 
-    error = corvalune::render::OfflineRenderer::render(*options, CORVALUNE_BUILD_BUNDLE_PATH, progress);
+    corvalune::render::OfflineRenderer::Report report;
+    error =
+        corvalune::render::OfflineRenderer::render(*options, CORVALUNE_BUILD_BUNDLE_PATH, progress, report);
     if (onTerminal && shownPercent >= 0)
         std::fprintf(stderr, "\n");
+    for (const auto& warning : report.warnings)
+        std::fprintf(stderr, "corvalune-render: warning: %s\n", warning.toRawUTF8());
     if (error.isNotEmpty())
     {
         std::fprintf(stderr, "corvalune-render: %s\n", error.toRawUTF8());
         return 1;
     }
+    if (report.clippedSamples > 0)
+        std::fprintf(stderr,
+                     "corvalune-render: %lld samples clipped at full scale in %s (--bits 32f keeps them)\n",
+                     static_cast<long long>(report.clippedSamples), options->outputPath.toRawUTF8());
     return 0;
 }

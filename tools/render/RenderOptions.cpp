@@ -7,16 +7,25 @@ bool looksLikeNumber(const juce::String& text)
     return text.isNotEmpty() && text.containsOnly("0123456789.+-eE") && text.containsAnyOf("0123456789");
 }
 
+juce::File fileFromArgument(const juce::String& path)
+{
+    if (juce::File::isAbsolutePath(path))
+        return juce::File(path);
+    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
 juce::String renderUsage()
 {
-    return "usage: corvalune-render [--set ID=VALUE ...] [--block N] [--tail SECONDS] [--plugin PATH] "
-           "in.wav out.wav\n"
+    return "usage: corvalune-render [--set ID=VALUE ...] [--block N] [--tail SECONDS] [--bits 16|24|32f] "
+           "[--plugin PATH] in.wav out.wav\n"
            "  --set ID=VALUE  parameter in its own units: chamber (index 0-9 or name), stretch (0.1-2),\n"
            "                  predelay (0-1 s), dryWet (0-1), input (-20 to 6 dB), bypass (0/1), preEQ "
            "(0-5)\n"
            "  --block N       host block size in samples (default 512)\n"
            "  --tail SECONDS  ringing-out time after the input (default: the plug-in's reported tail,\n"
            "                  or until the output has decayed below -120 dBFS when it reports none)\n"
+           "  --bits 16|24|32f  the output's samples: 16 or 24-bit integer (default 24) or 32-bit float,\n"
+           "                  which keeps peaks above full scale\n"
            "  --plugin PATH   the Corvalune.vst3 bundle (default: the build tree's, else ~/.vst3)\n";
 }
 
@@ -79,6 +88,18 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& args, j
                 return std::nullopt;
             }
             options.tailSeconds = value.getDoubleValue();
+        }
+        else if (arg == "--bits")
+        {
+            if (!needValue(value))
+                return std::nullopt;
+            if (value != "16" && value != "24" && value != "32f")
+            {
+                error = "--bits expects 16, 24 or 32f, got '" + value + "'";
+                return std::nullopt;
+            }
+            options.floatingPointOutput = value == "32f";
+            options.outputBits = value.getIntValue();
         }
         else if (arg == "--plugin")
         {

@@ -20,6 +20,9 @@ struct RenderOptions
     juce::String pluginPath;
     juce::String inputPath;
     juce::String outputPath;
+    // The output file's samples: 16 or 24-bit integer, or 32-bit float.
+    int outputBits = 24;
+    bool floatingPointOutput = false;
     bool showHelp = false;
 };
 
@@ -28,6 +31,10 @@ struct RenderOptions
 std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& args, juce::String& error);
 
 juce::String renderUsage();
+
+// A path from the command line as a file: relative paths (also "./x" and
+// "../x") are taken from the current directory.
+juce::File fileFromArgument(const juce::String& path);
 
 // True for text made only of a number's characters, with at least one digit.
 bool looksLikeNumber(const juce::String& text);
