@@ -18,7 +18,7 @@ std::function<double(double)> getFeedPowerResponse(double sampleRate)
     const corvalune::ir::RealFft fft(size_t{1} << 17);
     std::vector<double> impulse(fft.getSize(), 0.0);
     impulse[0] = 1.0;
-    filters.process(0, impulse.data(), static_cast<int>(impulse.size()), defaultPreset);
+    filters.process(0, impulse.data(), static_cast<int>(impulse.size()));
 
     std::vector<corvalune::ir::RealFft::Complex> spectrum;
     fft.forward(impulse, spectrum);
