@@ -180,6 +180,15 @@ void loadFilmStrip(EditorArtwork& art)
                         });
 }
 
+juce::Image decodeImage(const char* resourceName)
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource(resourceName, size);
+    if (data == nullptr || size <= 0)
+        return {};
+    return juce::ImageFileFormat::loadFrom(data, static_cast<size_t>(size));
+}
+
 // The pieces, the strip and the small images: work that needs nothing from the
 // composition, done on a second thread while the composition is drawn.
 void loadPiecesAndControls(EditorArtwork& art)
@@ -190,19 +199,20 @@ void loadPiecesAndControls(EditorArtwork& art)
     art.leftCloudCover = pngrows::readPiece("WholeTopCoverLeftCloud_png", leftCloudCoverPiece);
     art.rightCloudBack = pngrows::readPiece("WholeOfRightCloud_png", rightCloudBackPiece);
     art.rightCloudCover = pngrows::readPiece("WholeTopCoverRightCloud_png", rightCloudCoverPiece);
-    art.sun = EditorArtwork::loadImage("Sun_png");
-    art.leftCloud = EditorArtwork::loadImage("Left_Cloud_png");
-    art.rightCloud = EditorArtwork::loadImage("Right_Cloud_png");
-    art.eye = EditorArtwork::loadImage("Eye_png");
-    art.hand = EditorArtwork::loadImage("Hand_png");
+    // Not through the image cache: its timer belongs to the message thread.
+    art.sun = decodeImage("Sun_png");
+    art.leftCloud = decodeImage("Left_Cloud_png");
+    art.rightCloud = decodeImage("Right_Cloud_png");
+    art.eye = decodeImage("Eye_png");
+    art.hand = decodeImage("Hand_png");
     const char* lights[] = {"Onlylights_all_off_png", "Onlylights_green_png", "Onlylights_green_orange_png",
                             "Onlylights_green_orange_red_png"};
     for (size_t i = 0; i < art.lights.size(); ++i)
-        art.lights[i] = EditorArtwork::loadImage(lights[i]);
+        art.lights[i] = decodeImage(lights[i]);
     const char* positions[] = {"Knob_Pos1_png", "Knob_Pos2_png", "Knob_Pos3_png",
                                "Knob_Pos4_png", "Knob_Pos5_png", "Knob_Pos6_png"};
     for (size_t i = 0; i < art.switchPositions.size(); ++i)
-        art.switchPositions[i] = EditorArtwork::loadImage(positions[i]);
+        art.switchPositions[i] = decodeImage(positions[i]);
     loadFilmStrip(art);
 }
 

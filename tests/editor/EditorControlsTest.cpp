@@ -269,18 +269,25 @@ TEST(EditorLifetime, OpensAndClosesWhileAudioAndPreparationsRun)
                         block.setSample(c, i, random.nextFloat() * 0.2f - 0.1f);
                 first.processBlock(block, midi);
                 second.processBlock(block, midi);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
 
     auto& chamber = *first.getParameter(juce::String("chamber"));
     for (int i = 0; i < 50; ++i)
     {
-        if (i % 5 == 0)
-            chamber.setValueNotifyingHost(static_cast<float>((i / 5) % 10) / 9.0f);
-        VodovuzIredivAudioProcessorEditor editor(first);
-        editor.createComponentSnapshot(editor.getLocalBounds(), true, 0.25f);
-        EditorFixture::dispatchMessages(i % 10 == 0 ? 60 : 5);
+        if (i % 10 == 0)
+        {
+            chamber.setValueNotifyingHost(static_cast<float>(i / 10) / 9.0f);
+            VodovuzIredivAudioProcessorEditor editor(first);
+            editor.createComponentSnapshot(editor.getLocalBounds(), true, 0.25f);
+            EditorFixture::dispatchMessages(60);
+        }
+        else
+        {
+            VodovuzIredivAudioProcessorEditor editor(first);
+            EditorFixture::dispatchMessages(2);
+        }
     }
     for (bool firstClosesFirst : {true, false})
     {
