@@ -42,8 +42,9 @@ std::uint64_t FeedHistory::firstIntactAt(std::uint64_t endPosition) const noexce
     return std::max(overwritten, heldFrom.load(std::memory_order_acquire));
 }
 
-std::uint64_t FeedHistory::oldest() const noexcept
+std::uint64_t FeedHistory::oldest() const
 {
+    const juce::ScopedLock lock(storageLock);
     return firstIntactAt(end());
 }
 

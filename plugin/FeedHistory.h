@@ -42,8 +42,8 @@ public:
     // The position every agent has convolved up to: a convolver primed beyond
     // it could hear the agent's block in progress twice.
     std::uint64_t committedEnd() const noexcept { return committed.load(std::memory_order_acquire); }
-    // The first position still held.
-    std::uint64_t oldest() const noexcept;
+    // The first position still held. Not for the audio thread (it waits for prepare).
+    std::uint64_t oldest() const;
 
     // Copies positions [from, from + count) of one side. Positions that are not
     // held (not yet written, before the last prepare, or overwritten) read as 0.

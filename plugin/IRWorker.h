@@ -86,14 +86,9 @@ public:
         return true;
     }
 
-    // How many input samples the agent has been given, counted from the
-    // position set last; every process call advances it, with or without a
-    // live convolver. The processor keeps it on its own count of feed samples.
-    std::uint64_t getFeedPosition() const
-    {
-        const juce::ScopedLock lock(falterLock);
-        return feedPosition;
-    }
+    // Where the agent's input stands, in the processor's count of feed samples:
+    // every process call advances it, with or without a live convolver. An
+    // installation's catch-up feeds the new convolver up to this position.
     void setFeedPosition(std::uint64_t position)
     {
         const juce::ScopedLock lock(falterLock);

@@ -1,6 +1,7 @@
 #include "BundleFixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -19,8 +20,9 @@ struct ChangeCase
 };
 
 // Chamber, stretch and pre-delay each changed under steady noise. Before the
-// change the reverb has built up fully (the warm-up exceeds the time in which
-// each of these responses gathers 99.9 % of its energy, plus the pre-delay).
+// change the reverb has built up fully (the warm-up of 4 s exceeds the time in
+// which each of these responses gathers 99.9 % of its energy, plus the
+// pre-delay).
 const ChangeCase changeTable[] = {
     {"chamber Main Studio Room to Classic Chamber", {5, "1", "0"}, {2, "1", "0"}},
     {"chamber Digital Buddha to Small Dry Room", {9, "1", "0"}, {7, "1", "0"}},
@@ -33,11 +35,9 @@ const ChangeCase changeTable[] = {
     {"all three at once", {1, "1.5", "0.2"}, {6, "0.8", "0.7"}},
 };
 
-constexpr double rate = 48000.0;
 constexpr int block = 512;
-constexpr int window = 1024; // about 21 ms
-constexpr int warmUpSeconds = 5;
-constexpr int afterSeconds = 5;
+constexpr int warmUpSeconds = 4;
+constexpr int afterSeconds = 3;
 
 void setPlain(juce::AudioProcessor& plugin, const char* id, const juce::String& text)
 {
@@ -60,7 +60,8 @@ double toDb(double meanSquare)
 // The wet output's level in short windows while steady noise plays, offline
 // (each block waits for a pending preparation, as a bounce does), so every run
 // is the same.
-std::vector<double> windowLevels(const ChangeCase& c, int seconds, int changeAtSecond)
+std::vector<double> windowLevels(const ChangeCase& c, double rate, int window, int seconds,
+                                 int changeAtSecond)
 {
     auto plugin = preparedPlugin(2, true, rate, block);
     std::vector<double> levels;
@@ -75,9 +76,10 @@ std::vector<double> windowLevels(const ChangeCase& c, int seconds, int changeAtS
     double sum = 0.0;
     int inWindow = 0;
     const int blocks = seconds * static_cast<int>(rate) / block;
+    const int changeBlock = changeAtSecond * static_cast<int>(rate) / block;
     for (int b = 0; b < blocks; ++b)
     {
-        if (b == changeAtSecond * static_cast<int>(rate) / block)
+        if (b == changeBlock)
             apply(*plugin, c.after);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block; ++i)
@@ -108,30 +110,38 @@ double meanLevel(const std::vector<double>& levels, size_t from, size_t to)
 }
 
 // A change of chamber, stretch or pre-delay under a steady signal leaves no gap:
-// no window after it is more than 6 dB below the quieter of the steady levels
-// before and after.
+// no window of about 21 ms after it is more than 6 dB below the quieter of the
+// steady levels before and after. One line per case shows the margin.
 TEST(ParameterChange, UnderSteadyNoiseNoWindowDipsMoreThan6dB)
 {
-    const size_t windowsPerSecond = static_cast<size_t>(rate) / window;
-    for (const auto& c : changeTable)
-    {
-        SCOPED_TRACE(c.name);
-        const auto levels = windowLevels(c, warmUpSeconds + afterSeconds, warmUpSeconds);
-        const size_t change = warmUpSeconds * static_cast<size_t>(rate) / window;
-        ASSERT_GT(levels.size(), change + 2 * windowsPerSecond);
-        const double before = meanLevel(levels, change - windowsPerSecond, change);
-        const double after = meanLevel(levels, levels.size() - windowsPerSecond, levels.size());
-        ASSERT_GT(before, -40.0) << "the reverb must sound before the change";
-        ASSERT_GT(after, -40.0) << "the reverb must sound after the change";
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+        for (const auto& c : changeTable)
+        {
+            const std::string name =
+                std::string(c.name) + " at " + juce::String(rate / 1000.0).toStdString() + " kHz";
+            SCOPED_TRACE(name);
+            const int window = rate > 50000.0 ? 2048 : 1024;
+            const size_t windowsPerSecond = static_cast<size_t>(rate) / static_cast<size_t>(window);
+            const auto levels = windowLevels(c, rate, window, warmUpSeconds + afterSeconds, warmUpSeconds);
+            // The window in which the change comes.
+            const size_t change =
+                static_cast<size_t>(warmUpSeconds * static_cast<int>(rate) / block * block / window);
+            ASSERT_GT(levels.size(), change + 2 * windowsPerSecond);
+            const double before = meanLevel(levels, change - windowsPerSecond, change);
+            const double after = meanLevel(levels, levels.size() - windowsPerSecond, levels.size());
+            ASSERT_GT(before, -40.0) << "the reverb must sound before the change";
+            ASSERT_GT(after, -40.0) << "the reverb must sound after the change";
 
-        const double floor = std::min(before, after) - 6.0;
-        size_t deepest = change;
-        for (size_t i = change; i < levels.size(); ++i)
-            if (levels[i] < levels[deepest])
-                deepest = i;
-        EXPECT_GT(levels[deepest], floor)
-            << "steady " << before << " dB before, " << after << " dB after; " << levels[deepest] << " dB at "
-            << static_cast<double>((deepest - change) * window) / rate << " s after the change";
-    }
+            size_t deepest = change;
+            for (size_t i = change; i < levels.size(); ++i)
+                if (levels[i] < levels[deepest])
+                    deepest = i;
+            const double margin = levels[deepest] - (std::min(before, after) - 6.0);
+            std::printf(
+                "%-50s steady %6.1f -> %6.1f dB, lowest window %6.1f dB (%.2f s after), margin %4.1f dB\n",
+                name.c_str(), before, after, levels[deepest],
+                static_cast<double>((deepest - change) * static_cast<size_t>(window)) / rate, margin);
+            EXPECT_GT(margin, 0.0) << "the lowest window is more than 6 dB below the quieter steady level";
+        }
 }
 } // namespace
