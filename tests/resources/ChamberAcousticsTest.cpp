@@ -8,6 +8,7 @@
 #include "resources/ir/ChamberDesign.h"
 #include "resources/ir/Loudness.h"
 #include "resources/ir/analysis/ChamberMeasurement.h"
+#include "resources/ir/analysis/LateTailSpectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +45,6 @@ ChamberMeasurement measure(int chamber)
     return corvalune::ir::measureChamber(chamberfiles::readChamber(chamber), corvalune::ir::designSampleRate);
 }
 
-// The two outer octaves hold few modes in a short room; they get more room to scatter.
-double getRt60Tolerance(int band)
-{
-    return band == 0 || band == octaveBandCount - 1 ? 0.15 : 0.10;
-}
-
 class ChamberAcoustics : public ::testing::TestWithParam<int>
 {
 };
@@ -64,7 +59,7 @@ TEST_P(ChamberAcoustics, MatchesItsDesign)
     for (int band = 0; band < octaveBandCount; ++band)
     {
         const double designed = design.rt60[size_t(band)];
-        EXPECT_NEAR(m.rt60[size_t(band)], designed, getRt60Tolerance(band) * designed)
+        EXPECT_NEAR(m.rt60[size_t(band)], designed, 0.05 * designed)
             << "T30 at " << getOctaveBandLabel(band) << " Hz";
         EXPECT_LT(m.rt60Spread[size_t(band)], 0.2)
             << "the four paths disagree at " << getOctaveBandLabel(band);
@@ -86,6 +81,19 @@ TEST_P(ChamberAcoustics, MatchesItsDesign)
     EXPECT_LT(std::abs(m.correlation[band500]), 0.3) << "500 Hz";
     for (int band = band1k; band < octaveBandCount; ++band)
         EXPECT_LT(std::abs(m.correlation[size_t(band)]), 0.15) << getOctaveBandLabel(band) << " Hz";
+}
+
+// The decay time varies smoothly with frequency, so the late tail's spectrum has no steps:
+// neighbouring twelfth-octave bands differ by at most 5 dB.
+TEST_P(ChamberAcoustics, LateTailSpectrumIsSmooth)
+{
+    const int chamber = GetParam();
+    SCOPED_TRACE(getChamberDesigns()[size_t(chamber)].name);
+    const auto late = corvalune::ir::measureLateTailSpectrum(chamberfiles::readChamber(chamber),
+                                                             corvalune::ir::designSampleRate);
+    ASSERT_GT(late.startSeconds, 0.05);
+    EXPECT_LE(late.largestStepDb, 5.0)
+        << "at " << late.largestStepAt << " Hz, " << late.startSeconds << " s in";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChamber, ChamberAcoustics, ::testing::Range(0, chamberCount),

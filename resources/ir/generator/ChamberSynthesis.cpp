@@ -2,6 +2,7 @@
 
 #include "preparation/FeedPowerResponse.h"
 #include "resources/ir/Loudness.h"
+#include "resources/ir/analysis/ChamberMeasurement.h"
 #include "resources/ir/generator/DiffuseTail.h"
 #include "resources/ir/generator/EarlyReflections.h"
 #include "resources/ir/generator/GaussianNoise.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace corvalune::ir
 {
@@ -96,11 +98,36 @@ ChamberResponse synthesiseUnscaled(const ChamberDesign& design, int chamberIndex
     return chamber;
 }
 
+// The decay is designed per octave, but a particular noise (few modes in the low octaves of a
+// short room) and the early reflections move a measured octave away from it by a few per
+// cent. Measured as the analysis measures it, an octave that misses its design by more than
+// decayTolerance gets a design value corrected by the ratio, and the chamber is made again
+// from the same noise.
+std::optional<ChamberDesign> correctDecay(const ChamberDesign& design, const ChamberResponse& chamber)
+{
+    constexpr double decayTolerance = 0.02;
+    const ChamberMeasurement measured = measureChamber(chamber, designSampleRate);
+    ChamberDesign corrected = design;
+    bool changed = false;
+    for (size_t b = 0; b < design.rt60.size(); ++b)
+    {
+        const double ratio = design.rt60[b] / measured.rt60[b];
+        if (measured.rt60[b] > 0.0 && std::abs(ratio - 1.0) > decayTolerance)
+        {
+            corrected.rt60[b] *= ratio;
+            changed = true;
+        }
+    }
+    return changed ? std::optional<ChamberDesign>(corrected) : std::nullopt;
+}
+
 } // namespace
 
 ChamberResponse synthesiseChamber(const ChamberDesign& design, int chamberIndex, SynthesisSummary& summary)
 {
     ChamberResponse chamber = synthesiseUnscaled(design, chamberIndex);
+    if (const auto corrected = correctDecay(design, chamber))
+        chamber = synthesiseUnscaled(*corrected, chamberIndex);
     const size_t frames = size_t(design.frames);
 
     // As loud as the dry signal at full wet, judged as a listener does (K-weighted) and heard

@@ -1,6 +1,7 @@
 #include "resources/ir/generator/DiffuseTail.h"
 
 #include "resources/ir/Fft.h"
+#include "resources/ir/generator/DecayProfile.h"
 #include "resources/ir/generator/GaussianNoise.h"
 #include "resources/ir/generator/SpectralShape.h"
 
@@ -13,6 +14,74 @@ namespace corvalune::ir
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+
+// Short-time spectra of the decay: segments of decaySegment samples, Hann-windowed, every
+// quarter segment, each filtered (zero-padded, so linearly) by the decay reached at its centre.
+constexpr size_t decaySegment = 4096;
+constexpr size_t decayHop = decaySegment / 4;
+
+// Stationary noise made to decay with a reverberation time that varies smoothly with
+// frequency: -60 dB after RT(f) seconds from the onset, held at 0 dB before it.
+std::vector<double> applyDecay(const std::vector<double>& noise, const DecayProfile& decay, double onset)
+{
+    const double fs = designSampleRate;
+    const RealFft fft(2 * decaySegment);
+    const size_t bins = fft.getSpectrumSize();
+
+    // Per bin: the decay per hop, as a factor.
+    std::vector<double> decayPerHop(bins);
+    std::vector<double> decayRate(bins);
+    for (size_t k = 0; k < bins; ++k)
+    {
+        const double frequency = double(k) * fs / double(fft.getSize());
+        decayRate[k] = 6.907755278982137 / decay.getReverberationTime(frequency);
+        decayPerHop[k] = std::exp(-decayRate[k] * double(decayHop) / fs);
+    }
+
+    std::vector<double> window(decaySegment);
+    for (size_t n = 0; n < decaySegment; ++n)
+        window[n] = 0.5 - 0.5 * std::cos(2.0 * pi * double(n) / double(decaySegment));
+    // Periodic Hann windows a quarter apart add up to 2.
+    constexpr double overlapGain = 2.0;
+
+    const auto frames = long(noise.size());
+    std::vector<double> output(noise.size(), 0.0), segment(fft.getSize()), filtered;
+    std::vector<RealFft::Complex> spectrum;
+    std::vector<double> gain(bins, 1.0);
+    bool decaying = false;
+    for (long start = -long(decaySegment); start < frames; start += long(decayHop))
+    {
+        const double centre = (double(start) + 0.5 * double(decaySegment)) / fs - onset;
+        if (centre > 0.0)
+        {
+            for (size_t k = 0; k < bins; ++k)
+                gain[k] = decaying ? gain[k] * decayPerHop[k] : std::exp(-decayRate[k] * centre);
+            decaying = true;
+        }
+
+        std::fill(segment.begin(), segment.end(), 0.0);
+        for (size_t n = 0; n < decaySegment; ++n)
+        {
+            const long index = start + long(n);
+            if (index >= 0 && index < frames)
+                segment[n] = window[n] * noise[size_t(index)];
+        }
+        fft.forward(segment, spectrum);
+        for (size_t k = 0; k < bins; ++k)
+            spectrum[k] *= gain[k] / overlapGain;
+        fft.inverse(spectrum, filtered);
+
+        // The filters are zero-phase: what lands in the last quarter belongs before the start.
+        for (size_t n = 0; n < filtered.size(); ++n)
+        {
+            const long offset = n < 3 * decaySegment / 2 ? long(n) : long(n) - long(filtered.size());
+            const long index = start + offset;
+            if (index >= 0 && index < frames)
+                output[size_t(index)] += filtered[n];
+        }
+    }
+    return output;
+}
 
 // Correlation of the sound pressure at two points in a diffuse field.
 double getDiffuseFieldCoherence(double frequencyHz, double spacing)
@@ -77,41 +146,13 @@ StereoResponse synthesiseDiffuseTail(const ChamberDesign& design, const TailTimi
 
     StereoResponse tail;
     std::vector<double>* outputs[2] = {&tail.left, &tail.right};
-    size_t onsets[2];
+    const DecayProfile decay(design);
+    std::vector<double> stationary;
     for (int channel = 0; channel < 2; ++channel)
     {
-        outputs[channel]->assign(frames, 0.0);
-        onsets[channel] = std::min(frames, size_t(std::ceil(timing.onset[size_t(channel)] * fs)));
-    }
-
-    std::vector<double> bandWeight(bins);
-    std::vector<RealFft::Complex> bandSpectrum(bins);
-    std::vector<double> bandSignal;
-    for (int band = 0; band < octaveBandCount; ++band)
-    {
-        for (size_t k = 0; k < bins; ++k)
-            bandWeight[k] =
-                getOctaveBandWeight(band, double(k) * fs / double(fft.getSize()), tailBandTransition);
-
-        const double rt60 = design.rt60[size_t(band)];
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            for (size_t k = 0; k < bins; ++k)
-                bandSpectrum[k] = outputSpectra[channel][k] * bandWeight[k];
-            fft.inverse(bandSpectrum, bandSignal);
-
-            // -60 dB after rt60 seconds, counted from the onset.
-            const double onsetTime = timing.onset[size_t(channel)];
-            const double step = std::exp(-6.907755278982137 / (rt60 * fs));
-            double envelope =
-                std::exp(-6.907755278982137 * (double(onsets[channel]) / fs - onsetTime) / rt60);
-            auto& out = *outputs[channel];
-            for (size_t n = onsets[channel]; n < frames; ++n)
-            {
-                out[n] += envelope * bandSignal[n];
-                envelope *= step;
-            }
-        }
+        fft.inverse(outputSpectra[channel], stationary);
+        stationary.resize(frames);
+        *outputs[channel] = applyDecay(stationary, decay, timing.onset[size_t(channel)]);
     }
 
     for (int channel = 0; channel < 2; ++channel)

@@ -16,11 +16,11 @@ struct TailTiming
     double fadeIn;               // seconds from the onset until the tail is at full strength
 };
 
-// The diffuse tail of one input at both outputs: Gaussian noise split into octave bands
-// in the frequency domain (steep crossovers), each band decaying exponentially with its
-// designed reverberation time. The outputs share a common part at low frequencies in
-// the proportion a diffuse field gives two microphones micSpacing apart, and are
-// independent elsewhere. level is the amplitude at the onset (before the fade-in).
+// The diffuse tail of one input at both outputs: Gaussian noise with the chamber's tone,
+// made to decay with a reverberation time that varies smoothly with frequency (DecayProfile).
+// The outputs share a common part at low frequencies in the proportion a diffuse field gives
+// two microphones micSpacing apart, and are independent elsewhere. level is the amplitude at
+// the onset (before the fade-in).
 StereoResponse synthesiseDiffuseTail(const ChamberDesign& design, const TailTiming& timing, double level,
                                      uint64_t seed);
 
@@ -29,7 +29,7 @@ StereoResponse synthesiseDiffuseTail(const ChamberDesign& design, const TailTimi
 double getTailFadeIn(double secondsAfterOnset, double fadeIn);
 double getEarlyFadeOut(double secondsAfterOnset, double fadeIn);
 
-// Crossover width between the bands of the tail, in octaves.
+// Crossover width between the octave bands in which the decay is measured, in octaves.
 constexpr double tailBandTransition = 1.0 / 6.0;
 
 } // namespace corvalune::ir
