@@ -3490,6 +3490,12 @@ public:
         if ((processSetup.symbolicSampleSize == Vst::kSample64) != pluginInstance->isUsingDoublePrecision())
             return kResultFalse;
 
+        // Corvalune: samples of another size than the host set up for would be read as the
+        // wrong type; such a call is refused rather than misread.
+        if ((data.numSamples != 0 || data.numInputs != 0 || data.numOutputs != 0)
+             && data.symbolicSampleSize != processSetup.symbolicSampleSize)
+            return kResultFalse;
+
         if (data.processContext != nullptr)
         {
             processContext = *data.processContext;
