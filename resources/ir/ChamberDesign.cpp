@@ -27,7 +27,7 @@ std::array<ChamberDesign, chamberCount> makeDesigns()
              {6.4, 5.3, 3.7, 1.0, 1.0, 1.2, 4.2, 1.8, 0.35, 1.0, 0.9, 0.035}),
         // Dark and long: the biggest chamber, soft top end, the low mids hang on.
         room("Thick Smooth Chamber", "Chamber_Five", F::pcm24, sixSeconds, 3456736,
-             {4.4, 4.55, 4.55, 4.4, 4.0, 3.4, 2.6, 1.8, 1.15},
+             {4.4, 4.55, 4.55, 4.4, 4.0, 3.4, 2.6, 1.8, 1.25},
              {1.5, 1.5, 1.0, 0.0, -1.0, -2.5, -4.0, -6.0, -9.0}, 0.8,
              {7.6, 6.1, 4.3, 1.2, 1.0, 1.3, 5.0, 2.0, 0.3, 0.9, 1.0, 0.045}),
         // The reference chamber: even decay, slightly rolled-off air.
