@@ -1,5 +1,7 @@
 #include "engine/Convolver.h"
 
+#include <atomic>
+
 FalterBackgroundThread::FalterBackgroundThread(Falter& ownerToServe)
     : juce::Thread("audioBGThread"), owner(&ownerToServe)
 {
@@ -31,11 +33,30 @@ void FalterBackgroundThread::stop()
     stopThread(-1);
 }
 
+namespace
+{
+// Starts a tail thread at real-time priority (8 on the 0..10 scale), so that an ordinary
+// busy process cannot starve the step the audio thread will wait for. Where the system
+// refuses (no real-time rights for this user), the highest ordinary priority, and a note
+// in the log the first time.
+void startTailThread(juce::Thread& thread)
+{
+    juce::Thread::RealtimeOptions options;
+    options.priority = 8;
+    if (thread.startRealtimeThread(options))
+        return;
+    static std::atomic<bool> noted{false};
+    if (!noted.exchange(true))
+        juce::Logger::writeToLog("Corvalune: real-time priority refused for the convolution tail threads; "
+                                 "they run at the highest ordinary priority");
+    thread.startThread(juce::Thread::Priority::highest);
+}
+} // namespace
+
 Falter::Falter()
 {
     backgroundThread = std::make_unique<FalterBackgroundThread>(*this);
-    // JUCE 7 replaced the 0..10 scale: "high" is the nearest to the old 8 (5 was normal).
-    backgroundThread->startThread(juce::Thread::Priority::high);
+    startTailThread(*backgroundThread);
     jobDone.signal();
 }
 
