@@ -1,7 +1,7 @@
 #include "Artwork.h"
-#include "resources/BackgroundCipher.h"
 #include "Composer.h"
 #include "PngOutput.h"
+#include "resources/BackgroundCipher.h"
 
 #include <iostream>
 
