@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/EditorLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -8,28 +10,30 @@
 // drawn against these numbers so that the editor's fixed positions line up with it.
 namespace artwork::layout
 {
-constexpr int designWidth = 2400;
-constexpr int designHeight = 1600;
+// What the editor itself uses, from the editor's own layout.
+using editorlayout::captionHeight;
+using editorlayout::captions;
+using editorlayout::designBounds;
+using editorlayout::designHeight;
+using editorlayout::designWidth;
+using editorlayout::holdingElementPiece;
+using editorlayout::holdingHeaderDrawnAt;
+using editorlayout::holdingHeaderRows;
+using editorlayout::inputReadout;
+using editorlayout::leftCloudBackPiece;
+using editorlayout::leftCloudCoverPiece;
+using editorlayout::lightsAt;
+using editorlayout::preDelayReadout;
+using editorlayout::rainbowCoverPiece;
+using editorlayout::rightCloudBackPiece;
+using editorlayout::rightCloudCoverPiece;
+using editorlayout::stretchReadout;
+using editorlayout::sunBackPiece;
+using editorlayout::sunCoverPiece;
+using editorlayout::titleHeight;
+using editorlayout::wetDryKnob;
 
-inline juce::Rectangle<int> designBounds()
-{
-    return {0, 0, designWidth, designHeight};
-}
-
-// Pieces the editor cuts from the full-size layers and draws at their own position.
-inline const juce::Rectangle<int> sunBackPiece{826, 16, 607, 171};
-inline const juce::Rectangle<int> sunCoverPiece{761, 0, 739, 123};
-inline const juce::Rectangle<int> leftCloudBackPiece{222, 80, 651, 126};
-inline const juce::Rectangle<int> leftCloudCoverPiece{186, 0, 770, 158};
-inline const juce::Rectangle<int> rightCloudBackPiece{1365, 71, 677, 147};
-inline const juce::Rectangle<int> rightCloudCoverPiece{1358, 0, 753, 174};
-inline const juce::Rectangle<int> rainbowCoverPiece{378, 830, 794, 622};
-inline const juce::Rectangle<int> holdingElementPiece{1734, 566, 477, 703};
-
-// The holding element: its header is composed 60 units above its place in the layer,
-// and the chooser box (3 units further right) shows the top of the body.
-constexpr int holdingHeaderRows = 58;
-inline const juce::Point<int> holdingHeaderDrawnAt{1734, 506};
+// The chooser box, 3 units right of the holding element's header, shows the top of the body.
 inline const juce::Rectangle<int> chooserBox{1737, 562, 470, 61};
 
 // Moving images: position at the two ends of their range.
@@ -53,7 +57,6 @@ inline const juce::Line<float> stretchFaderTravel{375.0f, 1383.5f, 1061.0f, 1383
 inline const juce::Line<float> preDelayFaderTravel{1252.0f, 1383.5f, 1934.0f, 1383.5f};
 
 // Knobs: the bounds their images are scaled into.
-inline const juce::Rectangle<int> wetDryKnob{1937, 39, 476, 493};
 inline const juce::Rectangle<int> preEQKnob{1637, 703, 450, 450};
 
 // Switch-knob positions: the pointer angle (clockwise from straight up) for preset 0..5,
@@ -83,24 +86,6 @@ inline juce::Point<float> pointOnDial(juce::Point<float> centre, float angleDegr
 
 // Caption and title positions (text is drawn by the editor, the artwork leaves room).
 inline const juce::Point<int> titleTopLeft{361, 1020};
-constexpr int titleHeight = 160;
-constexpr int captionHeight = 60;
-struct Caption
-{
-    const char* text;
-    int x, y;
-};
-constexpr std::array<Caption, 7> captions{{{"Dry", 1980, 430},
-                                           {"Wet", 2320, 430},
-                                           {"Short", 345, 1245},
-                                           {"Long", 1045, 1245},
-                                           {"Pre Delay", 1400, 1245},
-                                           {"MS.", 1700, 1245},
-                                           {"Gain", 200, 220}}};
-inline const juce::Rectangle<int> inputReadout{182, 286, 100, 60};
-inline const juce::Rectangle<int> stretchReadout{676, 1244, 100, 60};
-inline const juce::Rectangle<int> preDelayReadout{1580, 1244, 100, 60};
-inline const juce::Point<int> lightsAt{20, 20};
 
 // The frame of the little stage that the scene plays on.
 constexpr int leftPillarRight = 378;
