@@ -1,10 +1,21 @@
 #include "plugin/Biquad.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace
+{
+// A design frequency at or past Nyquist gives poles outside the unit circle;
+// at absurdly low host rates the filter is designed just below it instead.
+double belowNyquist(double frequency, double sampleRate) noexcept
+{
+    return std::min(frequency, 0.45 * sampleRate);
+}
+} // namespace
 
 Biquad Biquad::highPass(double frequency, double sampleRate) noexcept
 {
-    const double w0 = 2.0 * M_PI * frequency / sampleRate;
+    const double w0 = 2.0 * M_PI * belowNyquist(frequency, sampleRate) / sampleRate;
     const double c = std::cos(w0);
     const double s = std::sin(w0);
     const double a0 = 1.0 + s;
@@ -20,7 +31,7 @@ Biquad Biquad::highPass(double frequency, double sampleRate) noexcept
 
 Biquad Biquad::peak(double frequency, double sampleRate, double q, double amplitude) noexcept
 {
-    const double w0 = 2.0 * M_PI * frequency / sampleRate;
+    const double w0 = 2.0 * M_PI * belowNyquist(frequency, sampleRate) / sampleRate;
     const double c = std::cos(w0);
     const double s = std::sin(w0);
     const double alpha = s / (2.0 * q);

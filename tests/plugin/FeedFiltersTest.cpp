@@ -238,3 +238,44 @@ TEST(FeedFilters, ANonFiniteStateIsResetAtTheEndOfTheBlock)
     }
 }
 } // namespace
+
+namespace
+{
+bool isStable(const Biquad& b)
+{
+    // Poles inside the unit circle (the stability triangle of a2, a1).
+    return std::abs(b.a2) < 1.0 && std::abs(b.a1) < 1.0 + b.a2;
+}
+
+// A host may announce any rate, however absurd; every stage is then designed
+// below Nyquist and the chain stays stable and bounded.
+TEST(FeedFilters, StayStableAtAbsurdlyLowRates)
+{
+    for (double rate : {100.0, 200.0, 800.0, 1000.0, 2000.0, 8000.0})
+        for (int preset = 0; preset < FeedFilters::numPresets; ++preset)
+        {
+            SCOPED_TRACE("rate " + std::to_string(rate) + " preset " + std::to_string(preset));
+            const auto d = FeedFilters::design(rate, preset);
+            for (const Biquad* stage : {&d.feedHighPass, &d.feedPeak, &d.preEqHighPass, &d.preEqPeak})
+                EXPECT_TRUE(isStable(*stage)) << "a1 " << stage->a1 << " a2 " << stage->a2;
+
+            FeedFilters filters;
+            filters.update(rate, preset);
+            std::vector<double> block(256);
+            unsigned noise = 1;
+            double peak = 0.0;
+            for (int b = 0; b < 40; ++b)
+            {
+                for (auto& x : block)
+                {
+                    noise = noise * 1664525u + 1013904223u;
+                    x = static_cast<double>(noise) / 4294967296.0 * 2.0 - 1.0;
+                }
+                filters.process(0, block.data(), static_cast<int>(block.size()));
+                for (double y : block)
+                    peak = std::max(peak, std::abs(y));
+            }
+            EXPECT_LT(peak, 8.0);
+        }
+}
+} // namespace
