@@ -9,14 +9,15 @@ namespace bench
 namespace
 {
 // Four Falters with the processor's block sizes: H = the host's largest block rounded up to a power
-// of two, T = max(8192, 2H).
+// of two, T = max(8192, 2H), longer for long responses (tailBlockFor).
 class CorvaluneContender : public Contender
 {
 public:
     std::string name() const override { return "Corvalune (4 Falters)"; }
     std::string settings() const override
     {
-        return "double precision; H = max block rounded to a power of two, T = max(8192, 2H)";
+        return "double precision; H = max block rounded to a power of two, T = max(8192, 2H, L/32) as a "
+               "power of two";
     }
 
     void init(const TrueStereoResponse& response, size_t maxBlock) override
@@ -29,7 +30,8 @@ public:
                 auto& falter = falters[in][out];
                 falter = std::make_unique<Falter>();
                 const auto& h = response.cell[in][out];
-                falter->init(head, tail, h.data(), h.size(), response.sampleRate);
+                falter->init(head, fftfalter::tailBlockFor(tail, h.size()), h.data(), h.size(),
+                             response.sampleRate);
             }
         scratch.assign(maxBlock, 0.0);
     }

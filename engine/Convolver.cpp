@@ -20,7 +20,7 @@ void FalterBackgroundThread::run()
         if (threadShouldExit())
             return;
         owner->doBackgroundProcessing();
-        owner->jobDone.signal();
+        owner->progressed.signal();
     }
 }
 
@@ -57,7 +57,6 @@ Falter::Falter()
 {
     backgroundThread = std::make_unique<FalterBackgroundThread>(*this);
     startTailThread(*backgroundThread);
-    jobDone.signal();
 }
 
 Falter::~Falter()
@@ -73,11 +72,15 @@ void Falter::stopBackgroundThread()
 
 void Falter::beginBackgroundProcessing()
 {
-    jobDone.reset();
     backgroundThread->notify();
 }
 
 void Falter::waitForBackgroundProcessing()
 {
-    jobDone.wait(-1);
+    progressed.wait(-1);
+}
+
+void Falter::backgroundWorkProgressed()
+{
+    progressed.signal();
 }

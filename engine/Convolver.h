@@ -24,9 +24,9 @@ private:
     Falter* owner;
 };
 
-// The two-stage convolver whose tail step runs on its own "audioBGThread". The audio thread hands a
-// step over by notifying the thread and collects it through the manual-reset event jobDone, which
-// is signalled whenever no step is pending or running.
+// The partitioned convolver whose background work runs on its own "audioBGThread". The audio thread
+// hands work over by notifying the thread and, when it needs a result not yet finished, waits on
+// the event `progressed`, which the thread signals after each piece of work.
 class Falter : public fftfalter::DoubleFFTFalter
 {
 public:
@@ -37,6 +37,8 @@ public:
     void waitForBackgroundProcessing() override;
 
 protected:
+    void backgroundWorkProgressed() override;
+
     // For subclasses that override doBackgroundProcessing: their destructor must stop the thread
     // before their own part of the object goes, or a running step would outlive it.
     void stopBackgroundThread();
@@ -45,5 +47,5 @@ private:
     friend class FalterBackgroundThread;
 
     std::unique_ptr<FalterBackgroundThread> backgroundThread;
-    juce::WaitableEvent jobDone{true};
+    juce::WaitableEvent progressed;
 };

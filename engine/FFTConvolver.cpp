@@ -39,11 +39,15 @@ FFTFalter::~FFTFalter()
 
 bool FFTFalter::init(size_t blockSize, const double* ir, size_t irLen, double /*sampleRate*/)
 {
+    return initUntrimmed(blockSize, ir, trimmedLength(ir, irLen));
+}
+
+bool FFTFalter::initUntrimmed(size_t blockSize, const double* ir, size_t irLen)
+{
     reset();
     if (blockSize == 0)
         return false;
-    irLen = trimmedLength(ir, irLen);
-    if (irLen == 0)
+    if (ir == nullptr || irLen == 0)
         return true;
 
     const size_t block = nextPowerOfTwo(blockSize);

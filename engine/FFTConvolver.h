@@ -26,6 +26,10 @@ public:
     // response leaves the convolver empty (it outputs zeros). The response is copied.
     bool init(size_t blockSize, const double* ir, size_t irLen, double sampleRate);
 
+    // The same for a piece of a longer response: its near-silent end is kept, since more of the
+    // response follows it.
+    bool initUntrimmed(size_t blockSize, const double* ir, size_t irLen);
+
     // Any len, including 0; in and out may be the same array. Allocates nothing.
     void process(const double* in, double* out, size_t len);
 

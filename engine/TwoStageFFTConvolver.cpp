@@ -1,21 +1,33 @@
 #include "engine/TwoStageFFTConvolver.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 
 namespace fftfalter
 {
 
+size_t tailBlockFor(size_t tailBlockSize, size_t responseLength)
+{
+    // Beyond about 32 partitions in the last piece, its products cost more than a longer transform.
+    return std::max(nextPowerOfTwo(std::max<size_t>(tailBlockSize, 1)),
+                    nextPowerOfTwo((responseLength + 31) / 32));
+}
+
 DoubleFFTFalter::~DoubleFFTFalter()
 {
-    reset();
+    // A threaded subclass has stopped its thread by now; work it left undone is simply dropped.
+    release();
 }
 
 bool DoubleFFTFalter::init(size_t headBlockSize, size_t tailBlockSize, const double* ir, size_t irLen,
-                           double sampleRate)
+                           double /*sampleRate*/)
 {
-    // A step from earlier use may still read the tail buffers that reset frees.
-    waitForBackgroundProcessing();
-    reset();
+    waitForAllBackgroundWork();
+    // A pass of the background thread woken by a late hand-over may still start; it must see either
+    // the old state or the new one, never a half-built one.
+    const std::lock_guard<std::mutex> lock(workMutex);
+    release();
     if (headBlockSize == 0 || tailBlockSize == 0)
         return false;
     const size_t length = trimmedLength(ir, irLen);
@@ -27,105 +39,181 @@ bool DoubleFFTFalter::init(size_t headBlockSize, size_t tailBlockSize, const dou
     headBlockLength = head;
     tailBlockLength = tail;
 
-    headPart.init(head, ir, std::min(length, tail), sampleRate);
-    if (length > tail)
+    // Piece k has blocks sizes[k] and starts at twice that, so its output is due one of its blocks
+    // after its input block completes.
+    std::array<size_t, maxPieces> sizes{};
+    size_t levels = 0;
+    for (size_t size = std::min(std::max(firstPieceMinimum, 4 * head), tail);;
+         size = std::min(4 * size, tail))
     {
-        firstTailPart.init(head, ir + tail, std::min(length - tail, tail), sampleRate);
-        // Both parts see the same input blocks; one set of their spectra is enough.
-        firstTailSharesHeadSpectra = firstTailPart.shareInputSpectraOf(headPart);
-        firstTailOutput.resize(tail);
-        firstTailReady.resize(tail);
+        sizes[levels++] = size;
+        if (size == tail || levels == maxPieces)
+            break;
     }
-    if (length > 2 * tail)
+
+    headPart.initUntrimmed(head, ir, std::min(length, 2 * sizes[0]));
+    for (size_t k = 0; k < levels; ++k)
     {
-        tailPart.init(tail, ir + 2 * tail, length - 2 * tail, sampleRate);
-        tailJobOutput.resize(tail);
-        tailReady.resize(tail);
-        tailJobInput.resize(tail);
+        const size_t start = 2 * sizes[k];
+        if (start >= length)
+            break;
+        const size_t end = k + 1 < levels ? std::min(length, 2 * sizes[k + 1]) : length;
+        Piece& piece = pieces[pieceCount++];
+        piece.blockLength = sizes[k];
+        piece.segment.init(sizes[k], ir + start, end - start);
+        piece.jobInput.resize(sizes[k]);
+        piece.jobOutput.resize(sizes[k]);
+        piece.ready.resize(sizes[k]);
     }
-    if (!firstTailReady.empty() || !tailReady.empty())
-        tailInputBlock.resize(tail);
-    tailFill = 0;
-    readyPosition = 0;
+    if (pieceCount > 0)
+        inputBlock.resize(pieces[pieceCount - 1].blockLength);
     return true;
 }
 
 void DoubleFFTFalter::process(const double* in, double* out, size_t len)
 {
-    if (tailInputBlock.empty())
+    if (pieceCount == 0)
     {
         headPart.process(in, out, len);
         return;
     }
-    processTailStages(in, out, len);
+    processPieces(in, out, len);
 }
 
-void DoubleFFTFalter::processTailStages(const double* in, double* out, size_t len)
+void DoubleFFTFalter::processPieces(const double* in, double* out, size_t len)
 {
-    const size_t head = headBlockLength, tail = tailBlockLength;
+    const size_t smallest = pieces[0].blockLength;
+    const size_t largest = pieces[pieceCount - 1].blockLength;
     size_t processed = 0;
     while (processed < len)
     {
-        // A chunk never crosses a head block boundary, so the first tail piece can run per head block.
-        const size_t n = std::min(head - tailFill % head, len - processed);
+        // A chunk never crosses a block boundary of any piece.
+        const size_t n = std::min(smallest - (inputFill & (smallest - 1)), len - processed);
         // Keep the input before the head writes the output, which may be the same array.
-        std::copy_n(in + processed, n, tailInputBlock.data() + tailFill);
+        std::copy_n(in + processed, n, inputBlock.data() + inputFill);
         headPart.process(in + processed, out + processed, n);
-
-        if (!firstTailReady.empty())
-            Sum(out + processed, out + processed, firstTailReady.data() + readyPosition, n);
-        if (!tailReady.empty())
-            Sum(out + processed, out + processed, tailReady.data() + readyPosition, n);
-        readyPosition += n;
-        tailFill += n;
-
-        if (!firstTailReady.empty() && tailFill % head == 0)
+        for (size_t k = 0; k < pieceCount; ++k)
         {
-            const size_t start = tailFill - head;
-            if (firstTailSharesHeadSpectra)
-                firstTailPart.processBlockFromSource(firstTailOutput.data() + start);
-            else
-                firstTailPart.process(tailInputBlock.data() + start, firstTailOutput.data() + start, head);
-            if (tailFill == tail)
-                firstTailReady.swap(firstTailOutput);
+            Piece& piece = pieces[k];
+            Sum(out + processed, out + processed, piece.ready.data() + (inputFill & (piece.blockLength - 1)),
+                n);
         }
-        if (!tailReady.empty() && tailFill == tail)
+        inputFill += n;
+
+        bool handedOver = false;
+        for (size_t k = 0; k < pieceCount; ++k)
         {
-            waitForBackgroundProcessing();
-            tailReady.swap(tailJobOutput);
-            tailJobInput.copyFrom(tailInputBlock);
+            Piece& piece = pieces[k];
+            if ((inputFill & (piece.blockLength - 1)) != 0)
+                continue;
+            waitForPiece(piece);
+            piece.ready.swap(piece.jobOutput);
+            std::copy_n(inputBlock.data() + inputFill - piece.blockLength, piece.blockLength,
+                        piece.jobInput.data());
+            piece.handedOver.store(piece.handedOver.load(std::memory_order_relaxed) + 1,
+                                   std::memory_order_release);
+            handedOver = true;
+        }
+        if (handedOver)
             beginBackgroundProcessing();
-        }
-        if (tailFill == tail)
-        {
-            tailFill = 0;
-            readyPosition = 0;
-        }
+        if (inputFill == largest)
+            inputFill = 0;
         processed += n;
     }
 }
 
+void DoubleFFTFalter::waitForPiece(const Piece& piece)
+{
+    const uint64_t expected = piece.handedOver.load(std::memory_order_relaxed);
+    while (piece.finished.load(std::memory_order_acquire) != expected)
+        waitForBackgroundProcessing();
+}
+
+bool DoubleFFTFalter::backgroundWorkDone() const
+{
+    for (size_t k = 0; k < pieceCount; ++k)
+    {
+        const Piece& piece = pieces[k];
+        if (piece.finished.load(std::memory_order_acquire) !=
+                piece.handedOver.load(std::memory_order_relaxed) ||
+            piece.preparing.load(std::memory_order_acquire))
+            return false;
+    }
+    return true;
+}
+
+void DoubleFFTFalter::waitForAllBackgroundWork()
+{
+    while (!backgroundWorkDone())
+        waitForBackgroundProcessing();
+}
+
 void DoubleFFTFalter::reset()
 {
-    firstTailSharesHeadSpectra = false;
+    // Work still running reads the buffers that release frees.
+    waitForAllBackgroundWork();
+    const std::lock_guard<std::mutex> lock(workMutex);
+    release();
+}
+
+void DoubleFFTFalter::release()
+{
     headBlockLength = 0;
     tailBlockLength = 0;
     headPart.reset();
-    firstTailPart.reset();
-    tailPart.reset();
-    firstTailOutput.clear();
-    firstTailReady.clear();
-    tailJobOutput.clear();
-    tailReady.clear();
-    tailInputBlock.clear();
-    tailJobInput.clear();
-    tailFill = 0;
-    readyPosition = 0;
+    for (size_t k = 0; k < pieceCount; ++k)
+    {
+        Piece& piece = pieces[k];
+        piece.segment.reset();
+        piece.blockLength = 0;
+        piece.jobInput.clear();
+        piece.jobOutput.clear();
+        piece.ready.clear();
+        piece.handedOver.store(0, std::memory_order_relaxed);
+        piece.finished.store(0, std::memory_order_relaxed);
+        piece.preparing.store(false, std::memory_order_relaxed);
+    }
+    pieceCount = 0;
+    inputBlock.clear();
+    inputFill = 0;
 }
 
 void DoubleFFTFalter::doBackgroundProcessing()
 {
-    tailPart.process(tailJobInput.data(), tailJobOutput.data(), tailJobOutput.size());
+    const std::lock_guard<std::mutex> lock(workMutex);
+    juce::ScopedNoDenormals noDenormals;
+    for (;;)
+    {
+        Piece* urgent = nullptr;
+        for (size_t k = 0; k < pieceCount && urgent == nullptr; ++k)
+            if (pieces[k].handedOver.load(std::memory_order_acquire) !=
+                pieces[k].finished.load(std::memory_order_relaxed))
+                urgent = &pieces[k];
+        if (urgent != nullptr)
+        {
+            // Normally long done; the block's sum needs all of it.
+            while (urgent->segment.prepareSlice())
+            {
+            }
+            urgent->segment.finishBlock(urgent->jobInput.data(), urgent->jobOutput.data());
+            urgent->preparing.store(!urgent->segment.preparationComplete(), std::memory_order_relaxed);
+            urgent->finished.fetch_add(1, std::memory_order_release);
+            backgroundWorkProgressed();
+            continue;
+        }
+
+        Piece* preparing = nullptr;
+        for (size_t k = 0; k < pieceCount && preparing == nullptr; ++k)
+            if (!pieces[k].segment.preparationComplete())
+                preparing = &pieces[k];
+        if (preparing == nullptr)
+            return;
+        if (!preparing->segment.prepareSlice())
+        {
+            preparing->preparing.store(false, std::memory_order_release);
+            backgroundWorkProgressed();
+        }
+    }
 }
 
 void DoubleFFTFalter::beginBackgroundProcessing()

@@ -1,17 +1,28 @@
 #pragma once
 
 #include "engine/FFTConvolver.h"
+#include "engine/UniformSegment.h"
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace fftfalter
 {
 
-// Zero-latency convolution with a long response in three pieces: the head IR[0, T) and the first
-// tail piece IR[T, 2T) with short blocks H on the calling thread, and the tail IR[2T, end) with long
-// blocks T as one step per tail block, whose result is due one tail block after it starts. Here the
-// step runs at once on the calling thread; Falter runs it on a thread of its own.
+// The tail block to give a convolver for a response of this length: the one asked for, or longer
+// for a long response.
+size_t tailBlockFor(size_t tailBlockSize, size_t responseLength);
+
+// Zero-latency convolution with a long response, partitioned non-uniformly: the head IR[0, 2N1) in
+// blocks of H on the calling thread, then pieces whose blocks grow fourfold up to the tail block T
+// (N1 = min(max(4H, 1024), T), N2 = min(4N1, T), ...), the piece with blocks N covering IR[2N, 2N') for the
+// next size N' (the last one to the end). A piece's block of output is due one block after its
+// input block completes, so each is computed away from the calling thread: handed over at the end
+// of its block, collected at the end of the next. Here that work runs at once on the calling
+// thread; Falter runs it on a thread of its own.
 class DoubleFFTFalter
 {
 public:
@@ -20,47 +31,71 @@ public:
     DoubleFFTFalter(const DoubleFFTFalter&) = delete;
     DoubleFFTFalter& operator=(const DoubleFFTFalter&) = delete;
 
-    // False only when a size is 0; sizes in either order. Waits for a step still running from earlier
-    // use before it replaces anything. The response is copied.
+    // False only when a size is 0; sizes in either order. Waits for background work still running
+    // from earlier use before it replaces anything. The response is copied.
     bool init(size_t headBlockSize, size_t tailBlockSize, const double* ir, size_t irLen, double sampleRate);
 
-    // Any len; in and out may be the same array. Waits only for the previous tail step, at the end of
-    // a tail block.
+    // Any len; in and out may be the same array. Waits only for a piece's block handed over one of its
+    // blocks ago, at the end of that piece's block.
     void process(const double* in, double* out, size_t len);
 
-    // Back to empty. Must not run while a step runs (init and the destructors see to that).
+    // Back to empty, after any background work has finished.
     void reset();
 
-    // The tail step: the tail convolution of the last completed tail block of input. Virtual so that
-    // tests can slow it down.
+    // Runs the background work handed over so far, the most urgent first: the pieces' completed
+    // blocks, smallest pieces first, then the preparations for their next blocks, in slices. Virtual
+    // so that tests can slow it down.
     virtual void doBackgroundProcessing();
 
-    // Start the step / return once the step started last has finished. Here the step runs inside
-    // begin and wait has nothing to wait for.
+    // Starts the background work after a hand-over / returns once some background work has made
+    // progress. Here the work runs inside begin and wait has nothing to wait for.
     virtual void beginBackgroundProcessing();
     virtual void waitForBackgroundProcessing();
 
     size_t getHeadBlockLength() const { return headBlockLength; }
     size_t getTailBlockLength() const { return tailBlockLength; }
 
-private:
-    void processTailStages(const double* in, double* out, size_t len);
+protected:
+    // Called by the background work after each piece of it; a threaded subclass wakes waiters here.
+    virtual void backgroundWorkProgressed() {}
 
-    // The first tail piece reads the head's input spectra (see FFTFalter::shareInputSpectraOf).
-    bool firstTailSharesHeadSpectra = false;
+private:
+    struct Piece
+    {
+        UniformSegment segment;
+        uint64_t blockLength = 0;
+        Buffer<double> jobInput;
+        Buffer<double> jobOutput;
+        // The output for the current block of this piece.
+        Buffer<double> ready;
+        // Blocks handed over (written by the calling thread) and finished (by the background work).
+        std::atomic<uint64_t> handedOver{0};
+        std::atomic<uint64_t> finished{0};
+        // Whether the preparation for the next block is still running.
+        std::atomic<bool> preparing{false};
+    };
+    // Block sizes grow fourfold from at least 1 sample up to at most 2^40.
+    static constexpr size_t maxPieces = 21;
+    // Smaller first pieces would wake the background thread more often than they save work.
+    static constexpr size_t firstPieceMinimum = 1024;
+
+    void processPieces(const double* in, double* out, size_t len);
+    void waitForPiece(const Piece& piece);
+    bool backgroundWorkDone() const;
+    void waitForAllBackgroundWork();
+    void release();
+
     uint64_t headBlockLength = 0;
     uint64_t tailBlockLength = 0;
     FFTFalter headPart;
-    FFTFalter firstTailPart;
-    Buffer<double> firstTailOutput;
-    Buffer<double> firstTailReady;
-    FFTFalter tailPart;
-    Buffer<double> tailJobOutput;
-    Buffer<double> tailReady;
-    Buffer<double> tailInputBlock;
-    uint64_t tailFill = 0;
-    uint64_t readyPosition = 0;
-    Buffer<double> tailJobInput;
+    std::array<Piece, maxPieces> pieces;
+    size_t pieceCount = 0;
+    // Held by the background work while it runs and by init and reset while they rebuild; never by
+    // the calling thread's process.
+    std::mutex workMutex;
+    // The input since the start of the largest piece's current block.
+    Buffer<double> inputBlock;
+    uint64_t inputFill = 0;
 };
 
 } // namespace fftfalter

@@ -198,8 +198,8 @@ void IRCalculation::runPass()
                 built[static_cast<size_t>(k)] = 1;
                 continue;
             }
-            if (!convolver->init(headSize, tailSize, buffer->samples.data(), buffer->samples.size(),
-                                 hostRate))
+            const size_t tail = fftfalter::tailBlockFor(tailSize, buffer->samples.size());
+            if (!convolver->init(headSize, tail, buffer->samples.data(), buffer->samples.size(), hostRate))
                 return;
 
             const auto end = history.committedEnd();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -12,6 +13,8 @@ namespace
 using namespace enginetest;
 
 const size_t head = 64, tail = 1024;
+// The block of the smallest background piece: completing it hands the first step over.
+const size_t firstStepBlock = std::min<size_t>(std::max<size_t>(4 * head, 1024), tail);
 
 Signal fullResponse()
 {
@@ -62,8 +65,8 @@ TEST(FalterThread, DestroyedWhileAStepRuns)
     auto log = std::make_shared<StepLog>();
     auto falter = std::make_unique<SlowFalter>(200, log);
     falter->init(head, tail, h.data(), h.size(), 48000.0);
-    Signal y(tail);
-    falter->process(x.data(), y.data(), tail); // completes a tail block: a step starts
+    Signal y(firstStepBlock);
+    falter->process(x.data(), y.data(), firstStepBlock); // one step starts
     ASSERT_TRUE(log->started.wait(5000)) << "the step never started";
     falter.reset();
     EXPECT_EQ(log->finished.load(), 1) << "the destructor must let the running step finish, not kill it";
@@ -77,8 +80,8 @@ TEST(FalterThread, ReinitWhileAStepRunsWaitsForIt)
     auto log = std::make_shared<StepLog>();
     SlowFalter falter(100, log);
     falter.init(head, tail, h.data(), h.size(), 48000.0);
-    Signal y(tail);
-    falter.process(x.data(), y.data(), tail);
+    Signal y(firstStepBlock);
+    falter.process(x.data(), y.data(), firstStepBlock);
     ASSERT_TRUE(log->started.wait(5000));
     falter.init(head, tail, other.data(), other.size(), 48000.0);
     EXPECT_EQ(log->finished.load(), 1) << "init must not free buffers under a running step";

@@ -21,27 +21,37 @@ Signal convolveInCalls(Convolver& c, const Signal& x, const std::vector<size_t>&
     return runInCalls([&](const double* in, double* out, size_t n) { c.process(in, out, n); }, x, sizes);
 }
 
-// A response that brings up a given set of stages for tail block length T.
+// The first background piece's block length for a head and tail size.
+size_t firstPieceBlock(size_t head, size_t tail)
+{
+    return std::min(std::max<size_t>(4 * fftfalter::nextPowerOfTwo(head), 1024),
+                    fftfalter::nextPowerOfTwo(tail));
+}
+
+// A response that brings up a given set of pieces for head size H and tail block length T.
 struct Configuration
 {
     std::string name;
-    std::function<Signal(size_t tail)> response;
+    std::function<Signal(size_t head, size_t tail)> response;
     bool startsSteps;
 };
 
 std::vector<Configuration> configurations()
 {
     return {
-        {"head only (L = T)", [](size_t t) { return decayingResponse(t, 1); }, false},
-        {"head and first tail", [](size_t t) { return decayingResponse(t + t / 2 + 1, 2); }, false},
-        {"full, one tail sample (L = 2T + 1)", [](size_t t) { return decayingResponse(2 * t + 1, 3); }, true},
-        {"full (L = 4T + T/3)", [](size_t t) { return decayingResponse(4 * t + t / 3, 4); }, true},
-        {"silent first tail piece",
-         [](size_t t)
+        {"head only (L = 2 N1)",
+         [](size_t h, size_t t) { return decayingResponse(2 * firstPieceBlock(h, t), 1); }, false},
+        {"one sample past the head",
+         [](size_t h, size_t t) { return decayingResponse(2 * firstPieceBlock(h, t) + 1, 2); }, true},
+        {"full, one sample in the last piece (L = 2T + 1)",
+         [](size_t, size_t t) { return decayingResponse(2 * t + 1, 3); }, true},
+        {"full (L = 4T + T/3)", [](size_t, size_t t) { return decayingResponse(4 * t + t / 3, 4); }, true},
+        {"near-silent stretch inside the response",
+         [](size_t, size_t t)
          {
              Signal h = decayingResponse(2 * t + t / 2, 5);
-             // Below the trimming threshold: the first tail part stays empty.
-             for (size_t i = t; i < 2 * t; ++i)
+             // Below the trimming threshold, but not at the end: it belongs to the response.
+             for (size_t i = t / 2; i < 2 * t; ++i)
                  h[i] = 5e-7;
              return h;
          },
@@ -49,19 +59,10 @@ std::vector<Configuration> configurations()
     };
 }
 
-// The response as the convolver sees it: each piece loses its trailing near-silent samples.
-Signal effectiveResponse(Signal h, size_t tail)
+// The response as the convolver sees it: without its trailing near-silent samples.
+Signal effectiveResponse(Signal h)
 {
-    const size_t starts[] = {0, tail, 2 * tail};
-    for (size_t piece = 0; piece < 3; ++piece)
-    {
-        const size_t start = starts[piece];
-        if (start >= h.size())
-            break;
-        const size_t end = piece == 2 ? h.size() : std::min(h.size(), start + tail);
-        const size_t kept = fftfalter::trimmedLength(h.data() + start, end - start);
-        std::fill(h.begin() + long(start + kept), h.begin() + long(end), 0.0);
-    }
+    h.resize(fftfalter::trimmedLength(h.data(), h.size()));
     return h;
 }
 
@@ -98,9 +99,9 @@ TEST(TwoStageConvolver, MatchesDirectConvolutionAcrossConfigurationsSizesOrdersA
         for (const auto& configuration : configurations())
         {
             const size_t tail = sizes.tail;
-            const Signal h = configuration.response(tail);
+            const Signal h = configuration.response(sizes.head, tail);
             const Signal x = randomSignal(h.size() + 2 * tail + sizes.head + 17, unsigned(h.size()));
-            const Reference reference(x, effectiveResponse(h, tail), tail);
+            const Reference reference(x, effectiveResponse(h), tail);
             for (const auto& split : splitsFor(sizes.head, tail))
             {
                 const std::string where = configuration.name + ", H " + std::to_string(sizes.head) + ", T " +

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/AudioFFT.h"
+#include "engine/Buffer.h"
+#include "engine/ChunkedSpectra.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fftfalter
+{
+
+// One piece of a response, uniformly partitioned into blocks of N samples, convolved one complete
+// input block at a time (overlap-add). The work per block is split in two so that a thread serving
+// several pieces can answer the urgent part quickly: finishBlock transforms the new block and
+// returns its output at once from a sum over the older blocks, which prepareSlice has added up
+// beforehand, a bounded slice at a time.
+class UniformSegment
+{
+public:
+    UniformSegment() = default;
+    UniformSegment(const UniformSegment&) = delete;
+    UniformSegment& operator=(const UniformSegment&) = delete;
+
+    // blockLength a power of two; the piece is taken as it is (no trimming). An empty piece leaves
+    // the segment empty.
+    void init(size_t blockLength, const double* ir, size_t irLen);
+    void reset();
+
+    bool empty() const { return partitionCount == 0; }
+    size_t getBlockLength() const { return blockLength; }
+
+    // The output block (N samples) for the input block just completed (N samples). Every slice of
+    // the previous preparation must have run.
+    void finishBlock(const double* input, double* output);
+
+    // Adds one more slice of the older blocks' products for the next block; false once the
+    // preparation is complete. The slices have fixed bounds, so the result never depends on when
+    // they run.
+    bool prepareSlice();
+    bool preparationComplete() const { return nextPartition >= partitionCount; }
+
+private:
+    uint64_t blockLength = 0;
+    uint64_t fftLength = 0;
+    uint64_t spectrumLength = 0;
+    uint64_t partitionCount = 0;
+    uint64_t partitionsPerSlice = 1;
+    ChunkedSpectra irSpectra;
+    // Ring of the P most recent input spectra: slot (newestIndex + i) mod P holds the block that
+    // began i blocks before the one the next finishBlock receives.
+    ChunkedSpectra inputSpectra;
+    SplitComplex firstPartition;
+    SplitComplex spectrum;
+    // Sum over partitions 1 ... P-1 for the next block, and one slice of it.
+    SplitComplex prepared;
+    SplitComplex slice;
+    Buffer<double> fftWork;
+    Buffer<double> overlap;
+    audiofft::OouraFFT<double> fft;
+    uint64_t newestIndex = 0;
+    // The first partition the next slice adds; partitionCount when the preparation is complete.
+    uint64_t nextPartition = 0;
+};
+
+} // namespace fftfalter
