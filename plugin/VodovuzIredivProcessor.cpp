@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -17,6 +18,8 @@ constexpr int parameterVersion = 1;
 
 // An offline render waits this long at most for a pending preparation.
 constexpr int offlinePreparationTimeoutMs = 120000;
+// Offline, a chamber or stretch automated on every block is followed once per this much audio.
+constexpr double offlinePreparationIntervalSeconds = 1.0;
 
 // How long the agents may take to fade out when the processor goes.
 constexpr int fadeOutWaitMs = 100;
@@ -179,7 +182,12 @@ void VodovuzIredivAudioProcessor::parameterValueChanged(int parameterIndex, floa
         // The pre-delay is a delay line ahead of the convolvers: nothing to rebuild.
         const bool changesResponse = parameterIndex == stretchIndex || parameterIndex == chamberIndex;
         if (changesResponse && !restoringState.load())
-            updateFalters(sliderDragInProgress.load());
+        {
+            if (isNonRealtime())
+                offlineResponseChangePending = true;
+            else
+                updateFalters(sliderDragInProgress.load());
+        }
 
         if (auto* parameter = getParameters()[parameterIndex];
             parameter != nullptr && parameter->getName(100) == preEQ)
@@ -269,6 +277,8 @@ void VodovuzIredivAudioProcessor::prepareToPlay(double newSampleRate, int maximu
     rampsStartAtNextBlock = true;
 
     updatePreEQ();
+    offlineResponseChangePending = false;
+    samplesSinceOfflinePreparation = std::numeric_limits<std::int64_t>::max() / 2;
     updateFalters(false);
 }
 
@@ -307,8 +317,24 @@ bool VodovuzIredivAudioProcessor::beginBlock(int bufferChannels, int numSamples)
 
     if (numSamples == 0)
         maxOutputDb = -200.0;
+    startDueOfflinePreparation(numSamples);
     waitForPreparationIfOffline();
     return true;
+}
+
+void VodovuzIredivAudioProcessor::startDueOfflinePreparation(int numSamples)
+{
+    // A bounce follows the automation at fixed points of audio time, whatever the machine's speed:
+    // the same project renders the same, and faster than real time.
+    const auto interval = static_cast<std::int64_t>(offlinePreparationIntervalSeconds * sampleRate.load());
+    if (offlineResponseChangePending.load() &&
+        (!isNonRealtime() || samplesSinceOfflinePreparation >= interval))
+    {
+        offlineResponseChangePending = false;
+        samplesSinceOfflinePreparation = 0;
+        updateFalters(false);
+    }
+    samplesSinceOfflinePreparation += numSamples;
 }
 
 void VodovuzIredivAudioProcessor::waitForPreparationIfOffline()

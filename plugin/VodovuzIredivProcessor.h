@@ -97,6 +97,7 @@ private:
     void applyInputGain(double* const* channels, int numChannels, int n) const noexcept;
     void renderWetPath(double* const* feeds, int numIns, int numOuts, int n) noexcept;
     size_t preDelaySamples() const noexcept;
+    void startDueOfflinePreparation(int numSamples);
     void mixAndMeter(double* const* outputs, int numOuts, int n) noexcept;
     int currentPreset() const noexcept;
     // Whether a block is to be processed (not bypassed, prepared, a supported
@@ -143,6 +144,11 @@ private:
 
     std::atomic<int> quickPreparationRequests{0};
     std::atomic<int> fullPreparationRequests{0};
+
+    // Offline, a change of chamber or stretch waits here until the next offline preparation is due,
+    // so that automation on every block costs one preparation per stretch of audio time.
+    std::atomic<bool> offlineResponseChangePending{false};
+    std::int64_t samplesSinceOfflinePreparation = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VodovuzIredivAudioProcessor)
 };

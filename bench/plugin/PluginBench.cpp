@@ -1,12 +1,13 @@
 // The plug-in in process: how long a chamber change takes to land, what the
 // audio path costs, and what each chamber holds in memory.
 //
-//   corvalune_plugin_bench [--repetitions N] [--audio-seconds S] [--only change|load|memory]
+//   corvalune_plugin_bench [--repetitions N] [--audio-seconds S] [--only change|load|memory|offline]
 
 #include "AudioLoadBench.h"
 #include "BenchHost.h"
 #include "ChamberChangeBench.h"
 #include "MemoryBench.h"
+#include "OfflineBounceBench.h"
 
 #include "plugin/ParameterIds.h"
 
@@ -34,7 +35,7 @@ struct Options
 {
     int repetitions = 3;
     double audioSeconds = 20.0;
-    std::string only; // "change", "load" or "memory"; empty runs all three
+    std::string only; // "change", "load", "memory" or "offline"; empty runs them all
 };
 
 Options parseOptions(int argc, char** argv)
@@ -214,6 +215,24 @@ void printLoad(const Options& options)
                 "   longer than their block; at tail: those that end a tail block, where the audio thread\n"
                 "   waits for the previous tail step.\n");
 }
+void printOfflineBounces()
+{
+    std::printf(
+        "\nOffline bounce, 10 s of audio at 48 kHz in blocks of 512, one parameter automated on every "
+        "block\n");
+    std::printf("   %-9s %-28s %10s %14s %13s\n", "automated", "chamber", "wall s", "x real time",
+                "preparations");
+    for (const char* automated : {"stretch", "predelay", "chamber"})
+    {
+        BounceCase c;
+        c.automated = automated;
+        const auto r = measureOfflineBounce(c);
+        std::printf("   %-9s %-28s %10.2f %14.2f %13d  %s\n", automated,
+                    std::strcmp(automated, "chamber") == 0 ? "all ten in turn"
+                                                           : chamberName(c.chamber).c_str(),
+                    r.wallSeconds, r.speed, r.preparations, passOrFail(r.speed >= 1.0));
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -246,6 +265,8 @@ int main(int argc, char** argv)
         printLoad(options);
     if (runs("memory"))
         printMemory(memory);
+    if (runs("offline"))
+        printOfflineBounces();
     std::printf("\nload average at the end %s\n", loadAverage().c_str());
     return 0;
 }

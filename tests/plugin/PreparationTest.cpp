@@ -283,6 +283,52 @@ TEST(Preparation, OfflineBlocksWaitForThePendingPreparation)
     EXPECT_EQ(preparedLength(f), f.processor->getAgent(1, 1)->getImpulseResponse()->samples.size());
 }
 
+// A bounce with the stretch automated on every block: one preparation per second of audio at
+// most, whatever the machine's speed, so the render is the same every time and ends on the
+// automation's last value.
+TEST(Preparation, OfflineAutomationIsFollowedOncePerSecondAndRendersTheSameEveryTime)
+{
+    constexpr int block = 512;
+    constexpr int blocks = 4 * 48000 / block; // 4 s of audio
+    const auto bounce = [](std::vector<float>& out, int& fullPreparations, size_t& finalLength)
+    {
+        ProcessorFixture f;
+        f.set("chamber", 2);
+        f.set("dryWet", 1.0f);
+        f.processor->setNonRealtime(true);
+        f.prepare(48000.0, block);
+        const int before = f.processor->getPreparationRequestCount(false);
+        for (int b = 0; b < blocks; ++b)
+        {
+            // Automation that moves on every block, then holds its last value for a second.
+            if (b < blocks - 48000 / block)
+                f.set("stretch", 0.5f + static_cast<float>(b % 40) / 40.0f);
+            auto chunk = makeSignal<float>(2, block);
+            f.process(chunk);
+            out.insert(out.end(), chunk.getReadPointer(1), chunk.getReadPointer(1) + block);
+        }
+        fullPreparations = f.processor->getPreparationRequestCount(false) - before;
+        finalLength = preparedLength(f);
+    };
+
+    std::vector<float> first, second;
+    int firstCount = 0, secondCount = 0;
+    size_t firstLength = 0, secondLength = 0;
+    bounce(first, firstCount, firstLength);
+    bounce(second, secondCount, secondLength);
+    EXPECT_LE(firstCount, 4) << "at most one preparation per second of audio";
+    EXPECT_GE(firstCount, 3) << "the automation is followed";
+    EXPECT_EQ(first, second) << "two bounces of the same automation render the same";
+
+    ProcessorFixture held;
+    held.set("chamber", 2);
+    held.set("stretch", 0.5f + static_cast<float>((blocks - 48000 / block - 1) % 40) / 40.0f);
+    held.processor->setNonRealtime(true);
+    held.prepare(48000.0, block);
+    settle(held);
+    EXPECT_EQ(firstLength, preparedLength(held)) << "the last automated stretch is the one installed";
+}
+
 TEST(Preparation, DestroyingTheProcessorDuringAPassIsSafe)
 {
     for (int chamber : {9, 8, 0})
