@@ -41,10 +41,13 @@ public:
 };
 
 std::unique_ptr<Contender> makeCorvaluneContender();
-std::unique_ptr<Contender> makeJuceContender(int headSize);
-// Fixed host blocks that are multiples of the quantum run with zero latency; others go through a
-// one-quantum buffer.
-std::unique_ptr<Contender> makeZitaContender(bool fixedBlocks);
+// `fft` names the FFT engine JUCE runs on in this process.
+std::unique_ptr<Contender> makeJuceContender(int headSize, const std::string& fft);
+// The head a user would pick: about sqrt(response length x host block), as a power of two.
+int juceHeadFor(size_t responseLength, size_t maxBlock);
+// Fixed host blocks run with zero latency, zita-convolver's smallest partition = the host block;
+// the jittery host goes through a one-quantum buffer.
+std::unique_ptr<Contender> makeZitaContender(size_t hostBlock, bool fixedBlocks);
 std::unique_ptr<Contender> makeFftwContender(bool fixedBlocks);
 
 } // namespace bench

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
+
 namespace bench
 {
 namespace
@@ -11,9 +13,9 @@ namespace
 class JuceContender : public Contender
 {
 public:
-    explicit JuceContender(int head) : headSize(head) {}
+    JuceContender(int head, std::string fftEngine) : headSize(head), fft(std::move(fftEngine)) {}
 
-    std::string name() const override { return "juce::dsp::Convolution"; }
+    std::string name() const override { return "juce::dsp::Convolution, " + fft; }
     std::string settings() const override
     {
         return "float; NonUniform head " + std::to_string(headSize) + ", Trim::no, Normalise::no";
@@ -66,15 +68,22 @@ private:
     }
 
     int headSize;
+    std::string fft;
     juce::dsp::ConvolutionMessageQueue queue;
     std::unique_ptr<juce::dsp::Convolution> cells[2][2];
     std::vector<float> scratch;
 };
 } // namespace
 
-std::unique_ptr<Contender> makeJuceContender(int headSize)
+std::unique_ptr<Contender> makeJuceContender(int headSize, const std::string& fft)
 {
-    return std::make_unique<JuceContender>(headSize);
+    return std::make_unique<JuceContender>(headSize, fft);
+}
+
+int juceHeadFor(size_t responseLength, size_t maxBlock)
+{
+    const double ideal = std::sqrt(double(responseLength) * double(maxBlock));
+    return 1 << int(std::lround(std::log2(ideal)));
 }
 
 } // namespace bench

@@ -3,6 +3,7 @@
 
 #include <zita-convolver.h>
 
+#include <algorithm>
 #include <sched.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -11,14 +12,21 @@ namespace bench
 {
 namespace
 {
-// zita-convolver 4 at its smallest partition (64 samples, one quantum), as one 2 x 2 matrix. Its
+// zita-convolver 4 as one 2 x 2 matrix, its quantum and smallest partition the host block (as under
+// JACK; 64 with a one-quantum buffer for the jittery host). Its
 // longer partitions run on its own threads; process(true) waits for them, so that an unpaced run
 // still computes every sample. Its OPT_FFTW_MEASURE option gave wrong output here (4.0.3: planning
 // seems to overwrite data already loaded), so it keeps its default plans.
 class ZitaContender : public Contender
 {
 public:
-    explicit ZitaContender(bool fixedBlocks) : fixed(fixedBlocks) {}
+    ZitaContender(size_t hostBlock, bool fixedBlocks)
+        : fixed(fixedBlocks),
+          quantum(fixed ? uint32_t(std::clamp<size_t>(hostBlock, Convproc::MINPART, Convproc::MAXPART))
+                        : uint32_t(Convproc::MINPART)),
+          adapter(quantum)
+    {
+    }
     ~ZitaContender() override
     {
         processor.stop_process();
@@ -30,8 +38,8 @@ public:
     std::string name() const override { return "zita-convolver 4"; }
     std::string settings() const override
     {
-        return std::string(
-                   "float; quantum = minpart = 64, maxpart 8192, default FFTW plans, process(sync), ") +
+        return std::string("float; quantum = minpart = " + std::to_string(quantum) +
+                           ", maxpart 8192, default FFTW plans, process(sync), ") +
                (realtime ? "SCHED_FIFO threads" : "SCHED_OTHER threads (no real-time permission)") +
                (fixed ? "" : ", one-quantum buffer for the jittery host");
     }
@@ -85,18 +93,18 @@ private:
             std::copy_n(processor.outdata(c), quantum, out[c]);
     }
 
-    static constexpr uint32_t quantum = Convproc::MINPART;
     static constexpr int realtimePriority = 50;
     bool fixed;
+    uint32_t quantum;
     bool realtime = false;
     Convproc processor;
-    QuantumAdapter adapter{quantum};
+    QuantumAdapter adapter;
 };
 } // namespace
 
-std::unique_ptr<Contender> makeZitaContender(bool fixedBlocks)
+std::unique_ptr<Contender> makeZitaContender(size_t hostBlock, bool fixedBlocks)
 {
-    return std::make_unique<ZitaContender>(fixedBlocks);
+    return std::make_unique<ZitaContender>(hostBlock, fixedBlocks);
 }
 
 } // namespace bench
