@@ -186,8 +186,9 @@ int runEngineComparison(const Options& o)
         "maximum and the 99.9th percentile over the calls.\n"
         "Memory: growth of the resident set from before init to after the first run. Error: against a\n"
         "long double direct convolution at 96 positions, relative to the largest exact output value.\n"
-        "juce::dsp::FFT in this process: %s.\n",
-        paced ? "Paced" : "Unpaced", o.runs, juceFft.c_str());
+        "juce::dsp::FFT in this process: %s. The FFTW row runs in %s, which first checks that\n"
+        "juce::dsp::FFT there equals FFTW's own r2c transform bit for bit.\n",
+        paced ? "Paced" : "Unpaced", o.runs, juceFft.c_str(), childExecutable);
     if (paced)
     {
         const RealtimeScope probe;
