@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,19 +43,13 @@ ChildSession::ChildSession(const std::string& executable, const std::vector<std:
 
 ChildSession::~ChildSession()
 {
+    // End of input ends the child, after the run it may be in.
     if (toChild != nullptr)
         std::fclose(toChild);
     if (fromChild != nullptr)
         std::fclose(fromChild);
     if (pid > 0)
-    {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == 0)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, &status, 0);
-        }
-    }
+        waitpid(pid, nullptr, 0);
 }
 
 std::string ChildSession::readLine()
