@@ -2,12 +2,37 @@
 
 #include "BenchHost.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace pluginbench
 {
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
+constexpr size_t instanceCount = 8;
+
+InstancesMemory measureInstances(const std::vector<int>& chambers)
+{
+    InstancesMemory result;
+    result.chambers = chambers;
+    const double none = residentMegabytes();
+    std::vector<std::unique_ptr<BenchProcessor>> processors;
+    for (const int chamber : chambers)
+    {
+        processors.push_back(std::make_unique<BenchProcessor>());
+        processors.back()->set("chamber", static_cast<float>(chamber));
+    }
+    result.emptyProcessorsMb = residentMegabytes() - none;
+    for (auto& p : processors)
+    {
+        p->prepare(rate, blockSize);
+        p->settle();
+    }
+    result.overNoneMb = residentMegabytes() - none;
+    return result;
+}
 } // namespace
 
 MemoryReport measureMemory(int chamberCount)
@@ -41,6 +66,19 @@ MemoryReport measureMemory(int chamberCount)
         p.prepare(rate, blockSize);
         p.settle();
         m.aloneOverEmptyMb = residentMegabytes() - empty;
+    }
+
+    std::vector<ChamberMemory> longestFirst = report.chambers;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [](const ChamberMemory& a, const ChamberMemory& b)
+                     { return a.tailSeconds > b.tailSeconds; });
+    if (!longestFirst.empty())
+    {
+        std::vector<int> distinct;
+        for (size_t i = 0; i < std::min(instanceCount, longestFirst.size()); ++i)
+            distinct.push_back(longestFirst[i].chamber);
+        report.eachOnItsOwn = measureInstances(distinct);
+        report.allOnOne = measureInstances(std::vector<int>(instanceCount, longestFirst.front().chamber));
     }
     return report;
 }

@@ -14,11 +14,21 @@ struct ChamberMemory
     double aloneOverEmptyMb = 0.0; // a fresh processor with only this chamber ever selected
 };
 
+// Several processors alive at once, each prepared on its own chamber.
+struct InstancesMemory
+{
+    std::vector<int> chambers;      // one per processor
+    double overNoneMb = 0.0;        // all of them, over the process before the first was made
+    double emptyProcessorsMb = 0.0; // the same processors constructed, not yet prepared
+};
+
 struct MemoryReport
 {
     double beforeProcessorMb = 0.0;
     double emptyProcessorMb = 0.0; // constructed, not yet prepared
     std::vector<ChamberMemory> chambers;
+    InstancesMemory eachOnItsOwn; // eight processors on the eight longest chambers
+    InstancesMemory allOnOne;     // eight processors on the longest chamber
 };
 
 // Resident memory at 48 kHz / 512 with each chamber selected at stretch 1.

@@ -118,8 +118,23 @@ void printMemory(const MemoryReport& report)
     for (const auto& m : report.chambers)
         std::printf("   %d %-24s %8.2f %12.1f %14.1f %18.1f\n", m.chamber, chamberName(m.chamber).c_str(),
                     m.tailSeconds, m.residentMb, m.overEmptyMb, m.aloneOverEmptyMb);
-    std::printf("   'over empty' accumulates: the processor keeps every chamber it has decoded.\n"
-                "   'alone over empty' is a fresh processor that only ever selected that chamber.\n");
+    std::printf(
+        "   'over empty': the processor after selecting chambers 0 .. n in turn, over itself unprepared.\n"
+        "   'alone over empty' is a fresh processor that only ever selected that chamber.\n");
+
+    const auto printInstances = [](const char* title, const InstancesMemory& m)
+    {
+        std::string chambers;
+        for (const int chamber : m.chambers)
+            chambers += (chambers.empty() ? "" : ", ") + std::to_string(chamber);
+        const auto count = static_cast<double>(std::max<size_t>(1, m.chambers.size()));
+        std::printf("   %s (chambers %s): %.1f MB over none, %.1f MB per processor; unprepared %.1f MB\n",
+                    title, chambers.c_str(), m.overNoneMb, m.overNoneMb / count, m.emptyProcessorsMb);
+    };
+    std::printf("\n   %zu processors alive at once, prepared one after the other\n",
+                report.eachOnItsOwn.chambers.size());
+    printInstances("each on its own chamber", report.eachOnItsOwn);
+    printInstances("all on the longest chamber", report.allOnOne);
 }
 
 // Chamber indices, shortest installed response first.
