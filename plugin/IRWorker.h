@@ -96,8 +96,10 @@ public:
     }
 
     // Preparation thread: makes an initialised convolver live. The convolver
-    // that was live becomes the standby; the one it displaces is deleted here,
-    // after the lock, so stopping its thread never holds up the audio thread.
+    // that was live becomes the standby while the agent cross-fades from it, and
+    // is deleted here at once when there is nothing to fade from (the agent not
+    // running); the standby it displaces is deleted here too. Deleting happens
+    // after the lock, so stopping a convolver's thread never holds up audio.
     void install(std::unique_ptr<Convolver> convolver, typename DataBuffer<T>::Ptr response)
     {
         install(std::move(convolver), std::move(response), [](Convolver&, std::uint64_t) {});
@@ -116,7 +118,7 @@ public:
             const juce::ScopedLock lock(infoLock);
             impulseResponse = std::move(response);
         }
-        std::unique_ptr<Convolver> displaced;
+        std::unique_ptr<Convolver> displaced, notFadedFrom;
         {
             const juce::ScopedLock lock(falterLock);
             if (convolver != nullptr)
@@ -137,13 +139,36 @@ public:
 
             // A running agent cross-fades from the previous convolver, now standby, to the new
             // one: a switch between two responses would click.
-            Convolver* previous = (activeFalter == 1 ? falterB : falterA).get();
+            auto& previous = activeFalter == 1 ? falterB : falterA;
             const bool running = fadeGain > 1.0f - fadeThreshold;
-            outgoing = running ? previous : nullptr;
+            outgoing = running ? previous.get() : nullptr;
             outgoingRemaining = outgoing != nullptr ? crossfadeSamples : 0;
+            if (outgoing == nullptr)
+                notFadedFrom = std::move(previous);
         }
         displaced.reset();
+        notFadedFrom.reset();
         fadeStep.store(fadeInStep, std::memory_order_relaxed);
+    }
+
+    // Preparation thread: deletes the standby convolver once the cross-fade from it
+    // has ended, so that a replaced convolver does not stay until the next
+    // installation. The audio thread only lets go of it (it never frees memory or
+    // stops a thread); this is where it goes. True while the cross-fade still
+    // plays it: ask again later.
+    bool releaseFadedStandby()
+    {
+        std::unique_ptr<Convolver> faded;
+        {
+            const juce::ScopedLock lock(falterLock);
+            auto& standby = activeFalter == 1 ? falterB : falterA;
+            if (standby == nullptr)
+                return false;
+            if (outgoing == standby.get())
+                return true;
+            faded = std::move(standby);
+        }
+        return false;
     }
 
     // Starts the fade to silence without waiting for it.
@@ -165,9 +190,11 @@ public:
 
         std::unique_ptr<Convolver> taken;
         {
+            // The live convolver becomes the standby and the emptied standby slot the
+            // live one (the standby may already be empty: faded convolvers are released).
             const juce::ScopedLock lock(falterLock);
             auto& standby = activeFalter == 1 ? falterB : falterA;
-            if (standby != nullptr)
+            if (liveSlot() != nullptr)
             {
                 outgoing = nullptr;
                 outgoingRemaining = 0;

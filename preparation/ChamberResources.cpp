@@ -2,6 +2,10 @@
 
 #include "BinaryData.h"
 
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -62,4 +66,18 @@ ChamberResource getChamberResource(int chamberIndex, int side)
 const char* getChamberName(int chamberIndex)
 {
     return isChamber(chamberIndex) ? chambers[chamberIndex].name : nullptr;
+}
+
+void releaseChamberResourcePages(const ChamberResource& resource)
+{
+    if (!resource.exists() || resource.size <= 0)
+        return;
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(resource.data);
+    const auto end = begin + static_cast<std::uintptr_t>(resource.size);
+    const auto firstPage = (begin + pageSize - 1) / pageSize * pageSize;
+    const auto lastPage = end / pageSize * pageSize;
+    // The pages are read-only file data never written to, so dropping them loses nothing.
+    if (lastPage > firstPage)
+        madvise(reinterpret_cast<void*>(firstPage), lastPage - firstPage, MADV_DONTNEED);
 }

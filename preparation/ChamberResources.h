@@ -20,3 +20,9 @@ ChamberResource getChamberResource(int chamberIndex, int side);
 
 // The chamber's choice text, e.g. "Classic Chamber"; nullptr out of range.
 const char* getChamberName(int chamberIndex);
+
+// Tells the system that the process no longer needs the file's bytes in memory (they
+// stay in the library on disk and come back when read again): once a chamber is decoded,
+// its files would otherwise stay resident in every process that ever selected it. Only
+// pages that lie entirely inside the file's bytes are given back.
+void releaseChamberResourcePages(const ChamberResource& resource);

@@ -17,6 +17,9 @@
 namespace
 {
 constexpr int importBlockFrames = 8192;
+constexpr int maxAgents = 4;
+// How often the thread looks for convolvers whose cross-fade has ended while one runs.
+constexpr int fadedConvolverPollMs = 20;
 
 // The share of its responses' energy a new convolver is primed with: the rest is
 // 30 dB down (20 dB during a drag).
@@ -42,23 +45,21 @@ void scale(DataBuffer<double>& buffer, double gain)
 } // namespace
 
 IRCalculation::IRCalculation(VodovuzIredivAudioProcessor& processorToServe)
-    : juce::Thread("IRCalculation"), processor(processorToServe)
+    : juce::Thread("IRCalculation"), processor(processorToServe), cache(*sharedCache)
 {
-    int chambers = chamberCount;
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(processor.getParameters()[0]))
-        chambers = choice->choices.size();
-    for (size_t k = 0; k < irCache.size(); ++k)
-    {
-        irCache[k].assign(static_cast<size_t>(chambers), nullptr);
-        irCacheRates[k].assign(static_cast<size_t>(chambers), 0.0);
-    }
-    stretchLoudness.resize(static_cast<size_t>(chambers));
+}
+
+IRCalculation::IRCalculation(VodovuzIredivAudioProcessor& processorToServe, ChamberCache& cacheToUse)
+    : juce::Thread("IRCalculation"), processor(processorToServe), cache(cacheToUse)
+{
 }
 
 IRCalculation::~IRCalculation()
 {
     stopThread(-1);
     irBuffers.clear();
+    const std::lock_guard<std::mutex> guard(heldLock);
+    cache.release(heldChamber);
 }
 
 void IRCalculation::requestPass(bool quick)
@@ -90,18 +91,37 @@ void IRCalculation::run()
 {
     while (!threadShouldExit())
     {
+        const bool crossfadePending = releaseFadedConvolvers();
         const auto target = requestedGeneration.load();
         if (target == handledGeneration.load())
         {
-            wait(-1); // woken by notify(), which stopThread also sends
+            // woken by notify(), which stopThread also sends
+            wait(crossfadePending ? fadedConvolverPollMs : -1);
             continue;
         }
         passGeneration.store(target);
         quickResampling = quickRequested.load();
         runPass();
+        irBuffers.clear(); // the agents hold what they were given; nothing else is needed
         handledGeneration.store(target);
         passEnded.signal();
     }
+}
+
+bool IRCalculation::releaseFadedConvolvers()
+{
+    int agentCount = 0;
+    auto* const* agents = processor.getAgents(agentCount);
+    bool pending = false;
+    for (int k = 0; k < agentCount; ++k)
+        pending = agents[k]->releaseFadedStandby() || pending;
+    return pending;
+}
+
+DecodedChamber::Ptr IRCalculation::getHeldChamber() const
+{
+    const std::lock_guard<std::mutex> guard(heldLock);
+    return heldChamber;
 }
 
 void IRCalculation::runPass()
@@ -111,7 +131,7 @@ void IRCalculation::runPass()
 
     int agentCount = 0;
     auto* const* agents = processor.getAgents(agentCount);
-    agentCount = std::min(agentCount, static_cast<int>(irCache.size()));
+    agentCount = std::min(agentCount, maxAgents);
     irBuffers.assign(static_cast<size_t>(agentCount), nullptr);
 
     const double hostRate = processor.getSampleRate();
@@ -119,52 +139,56 @@ void IRCalculation::runPass()
         return;
 
     const int chamber = dynamic_cast<juce::AudioParameterChoice&>(*processor.getParameters()[0]).getIndex();
-    if (chamber < 0 || chamber >= static_cast<int>(irCache[0].size()))
+    if (getChamberResource(chamber, 0).data == nullptr)
         return;
     passChamber = chamber;
 
-    bool freshImport = false;
-    if (irCache[0][static_cast<size_t>(chamber)] == nullptr)
+    auto decoded = cache.acquire(chamber, [this] { return importChamber(); });
+    if (decoded == nullptr)
+        return;
     {
-        if (!importChamber(chamber))
-            return;
-        freshImport = true;
+        // This processor now uses the new chamber and no longer the previous one.
+        const std::lock_guard<std::mutex> guard(heldLock);
+        if (heldChamber != decoded)
+        {
+            auto previous = heldChamber;
+            heldChamber = decoded;
+            cache.release(previous);
+        }
     }
 
-    const auto endEarly = [&]
+    for (int k = 0; k < agentCount && k < static_cast<int>(decoded->responses.size()); ++k)
     {
-        if (freshImport)
-            forgetChamber(chamber);
-    };
-
-    for (int k = 0; k < agentCount; ++k)
-        if (const auto& cached = irCache[static_cast<size_t>(k)][static_cast<size_t>(chamber)])
-            irBuffers[static_cast<size_t>(k)] = new DataBuffer<double>(cached->samples);
+        const auto& response = decoded->responses[static_cast<size_t>(k)];
+        irBuffers[static_cast<size_t>(k)] =
+            new DataBuffer<double>(std::vector<double>(response.begin(), response.end()));
+    }
 
     const auto stretch =
         static_cast<double>(dynamic_cast<juce::AudioParameterFloat&>(*processor.getParameters()[1]).get());
     const double targetRate = stretch * hostRate;
     // Stretch changes the room's size and length, not its loudness (docs/chambers.md).
-    const auto& loudness = stretchLoudness[static_cast<size_t>(chamber)];
+    const auto& loudness = decoded->loudness;
     const double stretchCorrection = loudness != nullptr ? loudness->getCorrection(stretch, hostRate) : 1.0;
     for (int k = 0; k < agentCount; ++k)
     {
         auto& buffer = irBuffers[static_cast<size_t>(k)];
-        const double sourceRate = irCacheRates[static_cast<size_t>(k)][static_cast<size_t>(chamber)];
+        const double sourceRate =
+            k < static_cast<int>(decoded->rates.size()) ? decoded->rates[static_cast<size_t>(k)] : 0.0;
         if (buffer == nullptr || !(sourceRate > 1e-5))
             continue;
         if (sourceRate != targetRate)
         {
             buffer = changeSampleRate(buffer, sourceRate, targetRate, quickResampling);
             if (buffer == nullptr || shouldStop())
-                return endEarly();
+                return;
         }
         scale(*buffer, getGainAsAFilter(sourceRate, targetRate) * stretchCorrection);
     }
 
     unifyBufferSize(irBuffers);
     if (shouldStop())
-        return endEarly();
+        return;
 
     const auto headSize = static_cast<size_t>(processor.getFalterHeadBlockSize());
     const auto tailSize = static_cast<size_t>(processor.getFalterTailBlockSize());
@@ -216,7 +240,7 @@ void IRCalculation::runPass()
 
     const bool allBuilt = std::all_of(built.begin(), built.end(), [](char ok) { return ok != 0; });
     if (!allBuilt || shouldStop())
-        return endEarly();
+        return;
 
     size_t installedLength = 0;
     for (int k = 0; k < agentCount; ++k)
@@ -240,51 +264,44 @@ void IRCalculation::runPass()
     processor.setInstalledResponseLength(installedLength, hostRate);
 }
 
-bool IRCalculation::importChamber(int chamber)
+DecodedChamber::Ptr IRCalculation::importChamber()
 {
     int agentCount = 0;
     processor.getAgents(agentCount);
-    agentCount = std::min(agentCount, static_cast<int>(irCache.size()));
+    agentCount = std::min(agentCount, maxAgents);
+    std::vector<BufferPtr> imported;
+    std::vector<double> rates;
     for (int k = 0; k < agentCount; ++k)
     {
         double rate = 0.0;
-        auto imported = importBinaryAudio(k / 2, k % 2, rate);
-        if (imported == nullptr || rate < 1e-4 || shouldStop())
-        {
-            forgetChamber(chamber);
-            return false;
-        }
-        irCache[static_cast<size_t>(k)][static_cast<size_t>(chamber)] = imported;
-        irCacheRates[static_cast<size_t>(k)][static_cast<size_t>(chamber)] = rate;
+        auto response = importBinaryAudio(k / 2, k % 2, rate);
+        if (response == nullptr || rate < 1e-4 || shouldStop())
+            return nullptr;
+        imported.push_back(response);
+        rates.push_back(rate);
     }
 
+    DecodedChamber::Ptr result = new DecodedChamber();
     std::vector<const std::vector<double>*> responses;
-    for (int k = 0; k < agentCount; ++k)
-        responses.push_back(&irCache[static_cast<size_t>(k)][static_cast<size_t>(chamber)]->samples);
-    stretchLoudness[static_cast<size_t>(chamber)] =
-        std::make_unique<StretchLoudness>(responses, irCacheRates[0][static_cast<size_t>(chamber)]);
+    for (const auto& response : imported)
+        responses.push_back(&response->samples);
+    result->loudness = std::make_unique<StretchLoudness>(responses, rates.empty() ? 0.0 : rates[0]);
     if (shouldStop())
+        return nullptr;
+    for (auto& response : imported)
     {
-        forgetChamber(chamber);
-        return false;
+        result->responses.emplace_back(response->samples.begin(), response->samples.end());
+        response = nullptr;
     }
-    return true;
-}
-
-void IRCalculation::forgetChamber(int chamber)
-{
-    for (size_t k = 0; k < irCache.size(); ++k)
-    {
-        irCache[k][static_cast<size_t>(chamber)] = nullptr;
-        irCacheRates[k][static_cast<size_t>(chamber)] = 0.0;
-    }
-    stretchLoudness[static_cast<size_t>(chamber)].reset();
+    result->rates = std::move(rates);
+    for (int side = 0; side < 2; ++side)
+        releaseChamberResourcePages(getChamberResource(passChamber, side));
+    return result;
 }
 
 bool IRCalculation::isChamberCached(int chamber) const
 {
-    return chamber >= 0 && chamber < static_cast<int>(irCache[0].size()) &&
-           irCache[0][static_cast<size_t>(chamber)] != nullptr;
+    return cache.contains(chamber);
 }
 
 IRCalculation::BufferPtr IRCalculation::importBinaryAudio(int side, int channel, double& sampleRate) const

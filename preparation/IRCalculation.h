@@ -1,21 +1,24 @@
 #pragma once
 
+#include "preparation/ChamberCache.h"
 #include "preparation/DataBuffer.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
-#include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
-class StretchLoudness;
 class VodovuzIredivAudioProcessor;
 
 // The background thread that turns the selected chamber into four ready-to-run
-// convolvers: import (cached per chamber), stretch by resampling, common
-// length, one Falter per agent primed with the recent feed, hand-over. The
-// pre-delay is not part of the responses: the processor delays the feeds.
+// convolvers: import (decoded chambers shared with the other processors of the
+// process), stretch by resampling, common length, one Falter per agent primed
+// with the recent feed, hand-over. The pre-delay is not part of the responses:
+// the processor delays the feeds. Between passes it deletes the convolvers that
+// the agents no longer play, so that audio never frees them.
 //
 // Requests never block their caller, which may be the host's audio thread
 // automating chamber, stretch or pre-delay: a request interrupts the pass in
@@ -26,7 +29,9 @@ class IRCalculation : public juce::Thread
 public:
     using BufferPtr = DataBuffer<double>::Ptr;
 
+    // With the cache shared by every processor of the process, or with the given one.
     explicit IRCalculation(VodovuzIredivAudioProcessor& processorToServe);
+    IRCalculation(VodovuzIredivAudioProcessor& processorToServe, ChamberCache& cacheToUse);
     ~IRCalculation() override;
 
     // Asks for a new pass over the current parameter values; returns at once.
@@ -44,11 +49,13 @@ public:
                                bool quick) const;
     void unifyBufferSize(std::vector<BufferPtr>& buffers) const;
 
-    // What the cache holds and how often a chamber file was decoded, for tests
-    // and diagnostics; only meaningful while the thread is idle.
+    // What the cache holds and how often this preparation decoded a chamber file,
+    // for tests and diagnostics; only meaningful while the thread is idle.
     bool isChamberCached(int chamber) const;
     int getImportCount() const noexcept { return importCount.load(); }
-    const std::vector<BufferPtr>& getPreparedBuffers() const noexcept { return irBuffers; }
+    ChamberCache& getChamberCache() const noexcept { return cache; }
+    // The decoded chamber this preparation holds: the one its latest pass used.
+    DecodedChamber::Ptr getHeldChamber() const;
 
     bool quickResampling = false;
 
@@ -59,14 +66,17 @@ protected:
 
 private:
     void runPass();
-    bool importChamber(int chamber);
-    void forgetChamber(int chamber);
+    DecodedChamber::Ptr importChamber(); // the pass's chamber, or null
+    // Deletes the agents' standby convolvers that no longer sound; true while some
+    // cross-fade still plays one.
+    bool releaseFadedConvolvers();
 
     VodovuzIredivAudioProcessor& processor;
+    juce::SharedResourcePointer<ChamberCache> sharedCache;
+    ChamberCache& cache;
+    mutable std::mutex heldLock; // the held chamber, read by tests and diagnostics
+    DecodedChamber::Ptr heldChamber;
     std::vector<BufferPtr> irBuffers;
-    std::array<std::vector<BufferPtr>, 4> irCache;
-    std::array<std::vector<double>, 4> irCacheRates;
-    std::vector<std::unique_ptr<StretchLoudness>> stretchLoudness; // per chamber, beside the cache
 
     int passChamber = -1;
     std::atomic<std::uint64_t> requestedGeneration{0};

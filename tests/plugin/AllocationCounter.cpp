@@ -7,6 +7,7 @@ namespace
 {
 thread_local bool armed = false;
 thread_local std::size_t allocations = 0;
+thread_local std::size_t releases = 0;
 
 void* allocate(std::size_t size)
 {
@@ -16,12 +17,24 @@ void* allocate(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+void release(void* p) noexcept
+{
+    if (armed && p != nullptr)
+        ++releases;
+    std::free(p);
+}
 } // namespace
 
 void AllocationCounter::arm()
 {
     allocations = 0;
+    releases = 0;
     armed = true;
+}
+
+std::size_t AllocationCounter::releasesSeen()
+{
+    return releases;
 }
 
 std::size_t AllocationCounter::disarm()
@@ -40,17 +53,17 @@ void* operator new[](std::size_t size)
 }
 void operator delete(void* p) noexcept
 {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p) noexcept
 {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t) noexcept
 {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept
 {
-    std::free(p);
+    release(p);
 }

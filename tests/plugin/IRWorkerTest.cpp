@@ -79,9 +79,43 @@ TEST(IRWorker, LaterInstallationsCrossFadeAndKeepOneStandby)
     EXPECT_EQ(agent.getActiveSlot(), 2) << "two hand-overs later the live slot is back where it was";
     EXPECT_EQ(deletedFirst, 1) << "the convolver of two hand-overs ago is deleted";
     EXPECT_EQ(deletedSecond, 0);
+    EXPECT_TRUE(agent.releaseFadedStandby()) << "the cross-fade from the second has not begun";
+    EXPECT_EQ(deletedSecond, 0);
     out = runBlock(agent, 16);
     EXPECT_NEAR(out[0], 2.0, 1e-12) << "the cross-fade to the third starts from the second";
     EXPECT_NEAR(out[15], 2.0 + 15.0 / crossfade, 1e-12);
+}
+
+// The standby convolver is only needed while the agent cross-fades from it: the
+// preparation thread deletes it as soon as that is over, or at once when the agent
+// was not running and so does not fade from it at all.
+TEST(IRWorker, ReplacedConvolversGoOnceNothingFadesFromThem)
+{
+    std::atomic<int> deletedFirst{0}, deletedSecond{0};
+    IRWorker<double> agent(0, 0);
+    agent.install(std::make_unique<TracedConvolver>(&deletedFirst), nullptr);
+    EXPECT_FALSE(agent.releaseFadedStandby()) << "nothing to release";
+    runBlock(agent, 64);
+
+    agent.install(std::make_unique<TracedConvolver>(&deletedSecond, 2.0), nullptr);
+    runBlock(agent, IRWorker<double>::crossfadeSamples / 2);
+    EXPECT_TRUE(agent.releaseFadedStandby()) << "half way through the cross-fade";
+    EXPECT_EQ(deletedFirst, 0);
+    runBlock(agent, IRWorker<double>::crossfadeSamples / 2);
+    EXPECT_EQ(deletedFirst, 0) << "the audio thread only lets go of it";
+    EXPECT_FALSE(agent.releaseFadedStandby());
+    EXPECT_EQ(deletedFirst, 1);
+    EXPECT_EQ(agent.getStandbyFalter(), nullptr);
+    EXPECT_NEAR(runBlock(agent, 4)[3], 2.0, 1e-12) << "the second plays on alone";
+
+    // An agent that is not running (faded out here) has nothing to fade from.
+    agent.beginFadeOut();
+    runBlock(agent, 32);
+    std::atomic<int> deletedThird{0};
+    agent.install(std::make_unique<TracedConvolver>(&deletedThird, 3.0), nullptr);
+    EXPECT_EQ(deletedSecond, 1) << "deleted by the installation itself";
+    EXPECT_EQ(agent.getStandbyFalter(), nullptr);
+    EXPECT_NEAR(runBlock(agent, 32)[31], 3.0, 1e-12) << "the third fades in from silence";
 }
 
 TEST(IRWorker, EmptyBlocksChangeNothing)
@@ -100,6 +134,7 @@ TEST(IRWorker, ClearWhileRunningSilencesWithinTwentySamplesThenEmpties)
     std::atomic<int> deleted{0};
     IRWorker<double> agent(0, 0);
     agent.install(std::make_unique<TracedConvolver>(&deleted), nullptr);
+    runBlock(agent, 64);
     agent.install(std::make_unique<TracedConvolver>(&deleted), nullptr);
     runBlock(agent, 64);
 

@@ -116,7 +116,9 @@ TEST(Preparation, InterruptedImportLeavesNoCacheEntryButACacheHitSurvives)
     f.prepare(48000.0, 512);
     settle(f);
 
-    InterruptibleCalculation calculation(*f.processor);
+    // A cache of its own: the processor's preparation holds chamber 2 in the shared one.
+    ChamberCache cache;
+    InterruptibleCalculation calculation(*f.processor, cache);
     calculation.startThread();
 
     // Stop inside the import of a chamber that is not cached.
@@ -139,6 +141,89 @@ TEST(Preparation, InterruptedImportLeavesNoCacheEntryButACacheHitSurvives)
     ASSERT_TRUE(calculation.waitUntilIdle(waitMs));
     EXPECT_TRUE(calculation.isChamberCached(2));
     EXPECT_EQ(calculation.getImportCount(), imports);
+}
+
+// Processors of one process decode a chamber once and share it; a chamber nobody
+// uses any more is let go beyond the most recently released one.
+TEST(Preparation, ProcessorsShareDecodedChambersAndLetGoOfUnusedOnes)
+{
+    ProcessorFixture a, b;
+    for (auto* f : {&a, &b})
+    {
+        f->set("chamber", 7);
+        f->prepare(48000.0, 512);
+        settle(*f);
+    }
+    auto* first = a.processor->getPreparation();
+    auto* second = b.processor->getPreparation();
+    auto& cache = first->getChamberCache();
+    ASSERT_EQ(&cache, &second->getChamberCache());
+    ASSERT_NE(first->getHeldChamber(), nullptr);
+    EXPECT_EQ(first->getHeldChamber(), second->getHeldChamber()) << "one decoded copy for both";
+    EXPECT_EQ(first->getImportCount() + second->getImportCount(), 4) << "its two files decoded once";
+    EXPECT_EQ(cache.getHolderCount(7), 2);
+
+    // Both move away: chamber 7 is unused, kept as the most recently released one.
+    a.set("chamber", 5);
+    settle(a);
+    EXPECT_EQ(cache.getHolderCount(7), 1);
+    b.set("chamber", 6);
+    settle(b);
+    EXPECT_EQ(cache.getHolderCount(7), 0);
+    EXPECT_TRUE(cache.contains(7));
+
+    // Another release makes chamber 5 the most recent unused one, and chamber 7 goes.
+    a.set("chamber", 4);
+    settle(a);
+    EXPECT_FALSE(cache.contains(7));
+    EXPECT_TRUE(cache.contains(5));
+    EXPECT_EQ(cache.getChamberCount(), 3u) << "4 and 6 in use, 5 kept";
+    const int imports = first->getImportCount() + second->getImportCount();
+    b.set("chamber", 5);
+    settle(b);
+    EXPECT_EQ(first->getImportCount() + second->getImportCount(), imports) << "5 came from the cache";
+    EXPECT_EQ(second->getHeldChamber()->responses.size(), 4u);
+}
+
+// A convolver replaced while audio runs plays on only for the cross-fade; then the
+// preparation thread deletes it, and the audio thread neither allocates nor frees.
+TEST(Preparation, ReplacedConvolversAreDeletedOffTheAudioThreadAfterTheirCrossFade)
+{
+    constexpr int block = 256;
+    ProcessorFixture f;
+    f.set("chamber", 7);
+    f.prepare(48000.0, block);
+    settle(f);
+    auto buffer = makeSignal<double>(2, block);
+    juce::MidiBuffer midi;
+    for (int n = 0; n < 8; ++n)
+        f.processor->processBlock(buffer, midi);
+
+    const auto standbyCount = [&]
+    {
+        int count = 0;
+        for (size_t k = 0; k < 4; ++k)
+            count += f.processor->getAgent(k / 2, k % 2)->getStandbyFalter() != nullptr ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(standbyCount(), 0) << "the first convolvers replaced none";
+
+    f.set("chamber", 5);
+    settle(f);
+    EXPECT_EQ(standbyCount(), 4) << "the previous convolvers stay for the cross-fade";
+
+    const int crossfadeBlocks = IRWorker<double>::crossfadeSamples / block;
+    for (int n = 0; n < 2000 && (n <= crossfadeBlocks || standbyCount() > 0); ++n)
+    {
+        AllocationCounter::arm();
+        f.processor->processBlock(buffer, midi);
+        const auto allocations = AllocationCounter::disarm();
+        ASSERT_EQ(allocations, 0u) << "block " << n;
+        ASSERT_EQ(AllocationCounter::releasesSeen(), 0u) << "block " << n;
+        if (n >= crossfadeBlocks)
+            juce::Thread::sleep(5); // the preparation thread looks for them every few ms
+    }
+    EXPECT_EQ(standbyCount(), 0) << "deleted once the cross-fade ended";
 }
 
 // The pre-delay delays the feeds ahead of the convolvers: the wet output is the
