@@ -44,6 +44,12 @@ double residentMegabytes()
     return 0.0;
 }
 
+double heapMegabytes()
+{
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 double quantile(std::vector<double> values, double q)
 {
     if (values.empty())

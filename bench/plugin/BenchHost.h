@@ -13,6 +13,9 @@ double processCpuSeconds(); // every thread of the process
 // Resident memory after handing freed heap back to the system, so that it
 // counts what is held rather than what the allocator keeps around.
 double residentMegabytes();
+// What the heap holds in live allocations (every arena, mapped blocks included): steady
+// from run to run where resident memory moves with the allocator's fragmentation.
+double heapMegabytes();
 
 double median(std::vector<double> values);
 double quantile(std::vector<double> values, double q);

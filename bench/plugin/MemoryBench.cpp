@@ -2,6 +2,8 @@
 
 #include "BenchHost.h"
 
+#include "preparation/IRCalculation.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -18,6 +20,7 @@ InstancesMemory measureInstances(const std::vector<int>& chambers)
     InstancesMemory result;
     result.chambers = chambers;
     const double none = residentMegabytes();
+    const double noneHeap = heapMegabytes();
     std::vector<std::unique_ptr<BenchProcessor>> processors;
     for (const int chamber : chambers)
     {
@@ -31,6 +34,11 @@ InstancesMemory measureInstances(const std::vector<int>& chambers)
         p->settle();
     }
     result.overNoneMb = residentMegabytes() - none;
+    result.heapMb = heapMegabytes() - noneHeap;
+    if (!processors.empty())
+        result.decodedChambersMb =
+            static_cast<double>(processors.front()->get().getPreparation()->getChamberCache().getByteSize()) /
+            (1024.0 * 1024.0);
     return result;
 }
 } // namespace
@@ -62,10 +70,12 @@ MemoryReport measureMemory(int chamberCount)
     {
         BenchProcessor p;
         const double empty = residentMegabytes();
+        const double emptyHeap = heapMegabytes();
         p.set("chamber", static_cast<float>(m.chamber));
         p.prepare(rate, blockSize);
         p.settle();
         m.aloneOverEmptyMb = residentMegabytes() - empty;
+        m.aloneHeapMb = heapMegabytes() - emptyHeap;
     }
 
     std::vector<ChamberMemory> longestFirst = report.chambers;

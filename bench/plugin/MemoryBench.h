@@ -12,6 +12,7 @@ struct ChamberMemory
     double residentMb = 0.0;       // one processor after selecting chambers 0 .. chamber in turn
     double overEmptyMb = 0.0;      // ... less the same processor before its first preparation
     double aloneOverEmptyMb = 0.0; // a fresh processor with only this chamber ever selected
+    double aloneHeapMb = 0.0;      // ... its growth in live heap allocations
 };
 
 // Several processors alive at once, each prepared on its own chamber.
@@ -20,6 +21,8 @@ struct InstancesMemory
     std::vector<int> chambers;      // one per processor
     double overNoneMb = 0.0;        // all of them, over the process before the first was made
     double emptyProcessorsMb = 0.0; // the same processors constructed, not yet prepared
+    double heapMb = 0.0;            // their live heap allocations over none
+    double decodedChambersMb = 0.0; // of which the decoded chambers they share
 };
 
 struct MemoryReport

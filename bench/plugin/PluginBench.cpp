@@ -113,14 +113,16 @@ void printMemory(const MemoryReport& report)
         "\n3. Resident memory, one processor at 48 kHz / 512, stretch 1, chambers selected in turn\n");
     std::printf("   before any processor %.1f MB; empty processor (constructed, not prepared) %.1f MB\n",
                 report.beforeProcessorMb, report.emptyProcessorMb);
-    std::printf("   %-26s %8s %12s %14s %18s\n", "chamber", "tail s", "VmRSS MB", "over empty MB",
-                "alone over empty");
+    std::printf("   %-26s %8s %12s %14s %18s %12s\n", "chamber", "tail s", "VmRSS MB", "over empty MB",
+                "alone over empty", "alone heap");
     for (const auto& m : report.chambers)
-        std::printf("   %d %-24s %8.2f %12.1f %14.1f %18.1f\n", m.chamber, chamberName(m.chamber).c_str(),
-                    m.tailSeconds, m.residentMb, m.overEmptyMb, m.aloneOverEmptyMb);
+        std::printf("   %d %-24s %8.2f %12.1f %14.1f %18.1f %12.1f\n", m.chamber,
+                    chamberName(m.chamber).c_str(), m.tailSeconds, m.residentMb, m.overEmptyMb,
+                    m.aloneOverEmptyMb, m.aloneHeapMb);
     std::printf(
         "   'over empty': the processor after selecting chambers 0 .. n in turn, over itself unprepared.\n"
-        "   'alone over empty' is a fresh processor that only ever selected that chamber.\n");
+        "   'alone over empty' is a fresh processor that only ever selected that chamber; 'alone heap'\n"
+        "   its growth in live heap allocations.\n");
 
     const auto printInstances = [](const char* title, const InstancesMemory& m)
     {
@@ -128,8 +130,10 @@ void printMemory(const MemoryReport& report)
         for (const int chamber : m.chambers)
             chambers += (chambers.empty() ? "" : ", ") + std::to_string(chamber);
         const auto count = static_cast<double>(std::max<size_t>(1, m.chambers.size()));
-        std::printf("   %s (chambers %s): %.1f MB over none, %.1f MB per processor; unprepared %.1f MB\n",
-                    title, chambers.c_str(), m.overNoneMb, m.overNoneMb / count, m.emptyProcessorsMb);
+        std::printf("   %s (chambers %s):\n      VmRSS %.1f MB over none, %.1f MB per processor, unprepared "
+                    "%.1f MB;\n      heap %.1f MB, of which decoded chambers %.1f MB\n",
+                    title, chambers.c_str(), m.overNoneMb, m.overNoneMb / count, m.emptyProcessorsMb,
+                    m.heapMb, m.decodedChambersMb);
     };
     std::printf("\n   %zu processors alive at once, prepared one after the other\n",
                 report.eachOnItsOwn.chambers.size());
