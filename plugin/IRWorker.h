@@ -116,7 +116,9 @@ public:
     {
         {
             const juce::ScopedLock lock(infoLock);
-            impulseResponse = std::move(response);
+            responseLength = response != nullptr ? response->samples.size() : 0;
+            ++installCount;
+            impulseResponse = keepsResponse.load() ? std::move(response) : nullptr;
         }
         std::unique_ptr<Convolver> displaced, notFadedFrom;
         {
@@ -208,10 +210,25 @@ public:
         impulseResponse = nullptr;
     }
 
+    // The convolver copies its response into its own spectra, so the agent keeps the
+    // response itself only when asked to (for tests and diagnostics): it would cost as
+    // much memory again as the decoded chamber. Its length is always known.
+    void setKeepsResponse(bool keep) noexcept { keepsResponse.store(keep); }
     typename DataBuffer<T>::Ptr getImpulseResponse() const
     {
         const juce::ScopedLock lock(infoLock);
         return impulseResponse;
+    }
+    size_t getResponseLength() const
+    {
+        const juce::ScopedLock lock(infoLock);
+        return responseLength;
+    }
+    // How many convolvers have been installed so far.
+    std::uint64_t getInstallCount() const
+    {
+        const juce::ScopedLock lock(infoLock);
+        return installCount;
     }
 
     // For tests and diagnostics: which slot is live (1 = A) and the fade state.
@@ -276,7 +293,10 @@ private:
     const uint64_t inputIndex;
     const uint64_t outputIndex;
     juce::CriticalSection infoLock;
-    typename DataBuffer<T>::Ptr impulseResponse;
+    typename DataBuffer<T>::Ptr impulseResponse; // only while keepsResponse
+    size_t responseLength = 0;                   // under infoLock, like the two below
+    std::uint64_t installCount = 0;
+    std::atomic<bool> keepsResponse{false};
     juce::CriticalSection falterLock;
     std::unique_ptr<Convolver> falterA;
     std::unique_ptr<Convolver> falterB;

@@ -98,7 +98,7 @@ bool BenchProcessor::allAgentsInstalled() const
         for (size_t output = 0; output < 2; ++output)
         {
             auto* agent = processor->getAgent(input, output);
-            if (agent == nullptr || !agent->hasLiveFalter() || agent->getImpulseResponse() == nullptr)
+            if (agent == nullptr || !agent->hasLiveFalter() || agent->getResponseLength() == 0)
                 return false;
         }
     return true;

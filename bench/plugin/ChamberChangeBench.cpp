@@ -3,6 +3,7 @@
 #include "BenchHost.h"
 
 #include <array>
+#include <cstdint>
 
 namespace pluginbench
 {
@@ -10,30 +11,29 @@ namespace
 {
 constexpr int blockSize = 512;
 
-using ResponseSet = std::array<DataBuffer<double>::Ptr, 4>;
+using InstallCounts = std::array<std::uint64_t, 4>;
 
-ResponseSet installedResponses(BenchProcessor& p)
+InstallCounts installCounts(BenchProcessor& p)
 {
-    ResponseSet set;
-    for (size_t k = 0; k < set.size(); ++k)
-        set[k] = p.get().getAgent(k / 2, k % 2)->getImpulseResponse();
-    return set;
+    InstallCounts counts;
+    for (size_t k = 0; k < counts.size(); ++k)
+        counts[k] = p.get().getAgent(k / 2, k % 2)->getInstallCount();
+    return counts;
 }
 
-// Every pass builds new buffers, so a new pointer in every agent means the
-// pass ran to its hand-over.
-bool everyAgentReplaced(BenchProcessor& p, const ResponseSet& before)
+// A new installation in every agent means the pass ran to its hand-over.
+bool everyAgentReplaced(BenchProcessor& p, const InstallCounts& before)
 {
-    const auto after = installedResponses(p);
+    const auto after = installCounts(p);
     for (size_t k = 0; k < after.size(); ++k)
-        if (after[k] == nullptr || after[k] == before[k])
+        if (after[k] == before[k])
             return false;
     return p.allAgentsInstalled();
 }
 
 double timeChange(BenchProcessor& p, const char* id, float value, bool quick, bool& installed)
 {
-    const auto before = installedResponses(p);
+    const auto before = installCounts(p);
     p.get().sliderDragInProgress = quick;
     const double start = wallSeconds();
     p.set(id, value);

@@ -15,6 +15,22 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr size_t instanceCount = 8;
 
+// Audio through every partition once, so that the convolvers' buffers are in use (memory
+// that was allocated but never written is not resident), then a second more.
+void playThroughTheTail(BenchProcessor& p)
+{
+    const double seconds = p.get().getTailLengthSeconds() + 1.0;
+    juce::AudioBuffer<double> block(2, blockSize);
+    juce::MidiBuffer midi;
+    for (double played = 0.0; played < seconds; played += blockSize / rate)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            block.getWritePointer(ch)[0] = 0.5; // one impulse per block keeps every stage busy
+        p.get().processBlock(block, midi);
+        block.clear();
+    }
+}
+
 InstancesMemory measureInstances(const std::vector<int>& chambers)
 {
     InstancesMemory result;
@@ -32,6 +48,7 @@ InstancesMemory measureInstances(const std::vector<int>& chambers)
     {
         p->prepare(rate, blockSize);
         p->settle();
+        playThroughTheTail(*p);
     }
     result.overNoneMb = residentMegabytes() - none;
     result.heapMb = heapMegabytes() - noneHeap;
@@ -57,6 +74,7 @@ MemoryReport measureMemory(int chamberCount)
         {
             p.set("chamber", static_cast<float>(chamber));
             p.settle();
+            playThroughTheTail(p);
             ChamberMemory m;
             m.chamber = chamber;
             m.tailSeconds = p.get().getTailLengthSeconds();
@@ -74,6 +92,7 @@ MemoryReport measureMemory(int chamberCount)
         p.set("chamber", static_cast<float>(m.chamber));
         p.prepare(rate, blockSize);
         p.settle();
+        playThroughTheTail(p);
         m.aloneOverEmptyMb = residentMegabytes() - empty;
         m.aloneHeapMb = heapMegabytes() - emptyHeap;
     }

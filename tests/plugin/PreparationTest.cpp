@@ -15,8 +15,7 @@ void settle(ProcessorFixture& f)
 
 size_t preparedLength(ProcessorFixture& f)
 {
-    auto response = f.processor->getAgent(0, 0)->getImpulseResponse();
-    return response == nullptr ? 0 : response->samples.size();
+    return f.processor->getAgent(0, 0)->getResponseLength();
 }
 
 // Ends a pass at the chosen stop test, to interrupt it at a known point.
@@ -99,9 +98,8 @@ TEST(Preparation, StretchSetsTheLengthOfEveryResponseAndPreDelayAddsToTheTail)
         for (size_t input = 0; input < 2; ++input)
             for (size_t output = 0; output < 2; ++output)
             {
-                auto response = f.processor->getAgent(input, output)->getImpulseResponse();
-                ASSERT_NE(response, nullptr) << c.name;
-                EXPECT_EQ(response->samples.size(), c.expected) << c.name << " agent " << input << output;
+                EXPECT_EQ(f.processor->getAgent(input, output)->getResponseLength(), c.expected)
+                    << c.name << " agent " << input << output;
             }
         EXPECT_NEAR(f.processor->getTailLengthSeconds(),
                     static_cast<double>(c.expected) / c.rate + static_cast<double>(c.predelay), 1e-9)
@@ -162,6 +160,9 @@ TEST(Preparation, ProcessorsShareDecodedChambersAndLetGoOfUnusedOnes)
     EXPECT_EQ(first->getHeldChamber(), second->getHeldChamber()) << "one decoded copy for both";
     EXPECT_EQ(first->getImportCount() + second->getImportCount(), 4) << "its two files decoded once";
     EXPECT_EQ(cache.getHolderCount(7), 2);
+    EXPECT_EQ(a.processor->getAgent(0, 0)->getImpulseResponse(), nullptr)
+        << "the convolvers hold their own copy; the prepared response is not kept";
+    EXPECT_GT(a.processor->getAgent(0, 0)->getResponseLength(), 0u);
 
     // Both move away: chamber 7 is unused, kept as the most recently released one.
     a.set("chamber", 5);
@@ -251,6 +252,8 @@ TEST(Preparation, TheWetPathIsTheExactTrueStereoConvolutionAfterThePreDelay)
     {
         SCOPED_TRACE("pre-delay " + std::to_string(c.seconds));
         ProcessorFixture f;
+        for (size_t output = 0; output < 2; ++output)
+            f.processor->getAgent(0, output)->setKeepsResponse(true);
         f.set("chamber", 7);
         f.set("dryWet", 1.0f);
         f.set("predelay", c.seconds);
@@ -365,7 +368,7 @@ TEST(Preparation, OfflineBlocksWaitForThePendingPreparation)
     doubles.clear();
     f.process(doubles);
     EXPECT_TRUE(f.processor->getPreparation()->isIdle());
-    EXPECT_EQ(preparedLength(f), f.processor->getAgent(1, 1)->getImpulseResponse()->samples.size());
+    EXPECT_EQ(preparedLength(f), f.processor->getAgent(1, 1)->getResponseLength());
 }
 
 // A bounce with the stretch automated on every block: one preparation per second of audio at
