@@ -26,6 +26,30 @@ constexpr int fadedConvolverPollMs = 20;
 constexpr double primingEnergy = 0.999;
 constexpr double quickPrimingEnergy = 0.99;
 
+// During a drag each pass is soon replaced: it builds only the first seconds of the response, ending
+// in a short fade, and the pass after the drag builds all of it.
+constexpr double quickResponseSeconds = 2.5;
+constexpr double quickFadeSeconds = 0.25;
+
+// The first `seconds` of a response at `sourceRate` once stretched, faded out over its last
+// `quickFadeSeconds`; the whole response when it is shorter.
+std::vector<double> quickPart(const std::vector<float>& response, double sourceRate, double stretch)
+{
+    const double perOutputSecond = sourceRate / std::max(stretch, 1e-3);
+    const auto kept =
+        std::min(response.size(), static_cast<size_t>(std::ceil(quickResponseSeconds * perOutputSecond)));
+    std::vector<double> part(response.begin(), response.begin() + static_cast<std::ptrdiff_t>(kept));
+    if (kept == response.size())
+        return part;
+    const auto fade = std::min(kept, static_cast<size_t>(std::ceil(quickFadeSeconds * perOutputSecond)));
+    for (size_t i = 0; i < fade; ++i)
+    {
+        const double x = static_cast<double>(i + 1) / static_cast<double>(fade + 1);
+        part[kept - 1 - i] *= 0.5 - 0.5 * std::cos(M_PI * x);
+    }
+    return part;
+}
+
 // A response converted to fewer samples per second carries the same sound in fewer, equally
 // large samples, so as a filter it is quieter by the ratio of the rates (6 dB from 96 to
 // 48 kHz, and per halving of the stretch). Scaled by sourceRate / targetRate it keeps its
@@ -157,15 +181,17 @@ void IRCalculation::runPass()
         }
     }
 
+    const auto stretch =
+        static_cast<double>(dynamic_cast<juce::AudioParameterFloat&>(*processor.getParameters()[1]).get());
     for (int k = 0; k < agentCount && k < static_cast<int>(decoded->responses.size()); ++k)
     {
         const auto& response = decoded->responses[static_cast<size_t>(k)];
-        irBuffers[static_cast<size_t>(k)] =
-            new DataBuffer<double>(std::vector<double>(response.begin(), response.end()));
+        const double rate =
+            k < static_cast<int>(decoded->rates.size()) ? decoded->rates[static_cast<size_t>(k)] : 0.0;
+        irBuffers[static_cast<size_t>(k)] = new DataBuffer<double>(
+            quickResampling && rate > 0.0 ? quickPart(response, rate, stretch)
+                                          : std::vector<double>(response.begin(), response.end()));
     }
-
-    const auto stretch =
-        static_cast<double>(dynamic_cast<juce::AudioParameterFloat&>(*processor.getParameters()[1]).get());
     const double targetRate = stretch * hostRate;
     // Stretch changes the room's size and length, not its loudness (docs/chambers.md).
     const auto& loudness = decoded->loudness;

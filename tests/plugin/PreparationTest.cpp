@@ -417,6 +417,35 @@ TEST(Preparation, OfflineAutomationIsFollowedOncePerSecondAndRendersTheSameEvery
     EXPECT_EQ(firstLength, preparedLength(held)) << "the last automated stretch is the one installed";
 }
 
+// While the stretch is dragged, each pass builds only the first seconds of the longest chamber, so
+// that it lands quickly; the pass after the drag builds the whole response.
+TEST(Preparation, DragPassesBuildTheFirstSecondsAndThePassAfterTheDragAllOfIt)
+{
+    ProcessorFixture f;
+    f.set("chamber", 9);
+    f.prepare(48000.0, 512);
+    settle(f);
+
+    f.processor->sliderDragInProgress = true;
+    f.set("stretch", 1.5f);
+    settle(f);
+    const size_t dragged = f.processor->getAgent(0, 0)->getResponseLength();
+    EXPECT_GT(dragged, static_cast<size_t>(2.4 * 48000));
+    EXPECT_LE(dragged, static_cast<size_t>(2.5 * 48000) + 1);
+
+    f.processor->sliderDragInProgress = false;
+    f.processor->updateFalters(false);
+    settle(f);
+    ProcessorFixture direct;
+    direct.set("chamber", 9);
+    direct.set("stretch", 1.5f);
+    direct.prepare(48000.0, 512);
+    settle(direct);
+    EXPECT_EQ(f.processor->getAgent(0, 0)->getResponseLength(),
+              direct.processor->getAgent(0, 0)->getResponseLength());
+    EXPECT_GT(f.processor->getAgent(0, 0)->getResponseLength(), 4 * dragged);
+}
+
 TEST(Preparation, DestroyingTheProcessorDuringAPassIsSafe)
 {
     for (int chamber : {9, 8, 0})
