@@ -126,7 +126,7 @@ void IRCalculation::run()
         passGeneration.store(target);
         quickResampling = quickRequested.load();
         runPass();
-        irBuffers.clear(); // the agents hold what they were given; nothing else is needed
+        irBuffers.clear(); // the convolvers hold their own spectra: the responses can go
         handledGeneration.store(target);
         passEnded.signal();
     }
