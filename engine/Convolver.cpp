@@ -35,14 +35,15 @@ void FalterBackgroundThread::stop()
 
 namespace
 {
-// Starts a tail thread at real-time priority (8 on the 0..10 scale), so that an ordinary
-// busy process cannot starve the step the audio thread will wait for. Where the system
-// refuses (no real-time rights for this user), the highest ordinary priority, and a note
-// in the log the first time.
+// Starts a tail thread at the lowest real-time priority: above every ordinary process, so that
+// a busy machine cannot starve the work the audio thread will wait for, and below the host's
+// audio thread, which must be able to interrupt the long background work whenever its next
+// block is due. Where the system refuses (no real-time rights for this user), the highest
+// ordinary priority, and a note in the log the first time.
 void startTailThread(juce::Thread& thread)
 {
     juce::Thread::RealtimeOptions options;
-    options.priority = 8;
+    options.priority = 0;
     if (thread.startRealtimeThread(options))
         return;
     static std::atomic<bool> noted{false};
