@@ -166,10 +166,16 @@ TEST(Reverb, AutomatingStretchNeverStallsABlock)
     hostParameter(*offline, "chamber").setValueNotifyingHost(1.0f);
     buffer.clear();
     offline->processBlock(buffer, midi);
+    // Offline, the change is followed within a second of audio by a block that waits for the
+    // whole preparation: the longest of those blocks is what one preparation takes.
     setPlain(*offline, "stretch", "1.9");
-    const auto passStart = Clock::now();
-    offline->processBlock(buffer, midi);
-    const double passSeconds = std::chrono::duration<double>(Clock::now() - passStart).count();
+    double passSeconds = 0.0;
+    for (int n = 0; n < 48000 / block + 2; ++n)
+    {
+        const auto passStart = Clock::now();
+        offline->processBlock(buffer, midi);
+        passSeconds = std::max(passSeconds, std::chrono::duration<double>(Clock::now() - passStart).count());
+    }
 
     auto live = preparedPlugin(2, false, 48000.0, block);
     ASSERT_NE(live, nullptr);
