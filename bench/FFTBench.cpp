@@ -51,7 +51,7 @@ double runFftComparison(int rounds)
                 "| ratio |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
     double worst = 0;
-    for (size_t n = 128; n <= 32768; n *= 2)
+    for (size_t n = 128; n <= 65536; n *= 2)
     {
         audiofft::OouraFFT<double> ours;
         ours.init(n);

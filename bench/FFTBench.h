@@ -2,7 +2,7 @@
 
 namespace bench
 {
-// Our real FFT against FFTW's (double, FFTW_MEASURE, out of place) for 128 ... 32768 points,
+// Our real FFT against FFTW's (double, FFTW_MEASURE, out of place) for 128 ... 65536 points,
 // forward and inverse; prints a table and returns the worst time ratio.
 double runFftComparison(int rounds);
 } // namespace bench

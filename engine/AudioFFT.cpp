@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -32,16 +33,17 @@ double twiddleIm(size_t k, size_t n)
         -std::sin(twoPi * static_cast<long double>(k % n) / static_cast<long double>(n)));
 }
 
-// Complex transforms of this many values or more run in two passes over blocks that fit the
-// first-level cache, instead of one pass over the whole array per stage.
+// Complex transforms of this many values or more run as a four-step transform over a matrix of
+// `rows` x `columns`, whose pieces stay in the first-level cache, instead of one pass over the whole
+// array per stage.
 constexpr size_t blockedFromLength = 4096;
-// The transforms down the columns of a blocked transform have this length (of the splits tried for
-// 16384 and 32768 points, the fastest).
-constexpr size_t blockRows = 64;
 // Direct transforms of this many complex values or more use radix-8 stages.
 constexpr size_t radix8DirectFrom = 64;
-// Sub-transforms handled together in a block: eight doubles make one cache line per row.
+// Columns transformed together: eight doubles make one cache line per row.
 constexpr size_t blockWidth = 8;
+// Doubles added to each row of the matrix: rows a power of two apart would all fall into the same
+// few cache sets when a column is read.
+constexpr size_t rowPadding = 8;
 // Doubles left free between the scratch arrays. Their lengths are powers of two; back to back,
 // a load from one and a recent store to another would share their low twelve address bits, which
 // the processor takes for a dependency (4K aliasing).
@@ -97,14 +99,16 @@ struct StockhamPlan
 };
 
 // How a real transform of n samples is computed, and where its tables lie in the twiddle array.
-// Blocked: the m = n/2 complex values form `rows` x `columns` (element j1 + columns * j2 in row j2,
-// column j1); transforms of length `rows` down the columns, the twiddles w_m^(j1 k2), then
-// transforms of length `columns` along the rows give Z[k2 + rows * k1].
+// Blocked: the m = n/2 complex values z[j1 + columns j2] form a matrix of `rows` x `columns`. Step 1
+// transforms the columns (length `rows`, over j2), eight at a time, and multiplies by w_m^(j1 k2),
+// leaving row k2, column j1; step 2 transforms each row in place (length `columns`, over j1), which
+// gives Z[k2 + rows k1] as element k1 of row k2. The separation into the real spectrum reads Z from
+// there. The inverse runs the same steps backwards on the exchanged real and imaginary parts.
 struct Layout
 {
     size_t m = 0;
     bool blocked = false;
-    size_t rows = 0, columns = 0;
+    size_t rows = 0, columns = 0, rowStride = 0;
     StockhamPlan direct, rowPlan, columnPlan;
     size_t rowTwiddles = 0, columnTwiddles = 0, stepTwiddles = 0, separationTwiddles = 0, twiddleCount = 0;
 
@@ -113,48 +117,84 @@ struct Layout
         blocked = m >= blockedFromLength;
         if (blocked)
         {
-            rows = blockRows;
-            columns = m / rows;
-            rowPlan = StockhamPlan(rows, true);
-            columnPlan = StockhamPlan(columns, true);
-            columnTwiddles = rowTwiddles + rowPlan.twiddleCount();
-            stepTwiddles = columnTwiddles + columnPlan.twiddleCount();
-            separationTwiddles = stepTwiddles + 2 * m;
+            columns = size_t(1) << ((log2Of(m) + 1) / 2);
+            rows = m / columns;
+            rowStride = columns + rowPadding;
+            columnPlan = StockhamPlan(rows, true);
+            rowPlan = StockhamPlan(columns, true);
+            rowTwiddles = columnPlan.twiddleCount();
+            stepTwiddles = rowTwiddles + rowPlan.twiddleCount();
+            separationTwiddles = stepTwiddles + 2 * (m / blockWidth + blockWidth * rows);
+            twiddleCount = separationTwiddles + 2 * (rows + columns);
         }
         else
         {
             direct = StockhamPlan(m, m >= radix8DirectFrom);
             separationTwiddles = direct.twiddleCount();
+            twiddleCount = separationTwiddles + 2 * (m / 2);
         }
-        twiddleCount = separationTwiddles + 2 * (m / 2);
     }
 
-    size_t blockLength() const { return blocked ? blockWidth * std::max(rows, columns) : 0; }
-    // Two split arrays of m values, for the stages to alternate between.
-    size_t workBufferSize() const { return 4 * (m + scratchGap); }
-    // Two split arrays for the blocks of the blocked transform.
-    size_t blockBufferSize() const { return blocked ? 4 * (blockLength() + scratchGap) : 0; }
+    static size_t log2Of(size_t x)
+    {
+        size_t bits = 0;
+        while ((size_t(1) << (bits + 1)) <= x)
+            ++bits;
+        return bits;
+    }
+
+    // Two split arrays of m values for the direct transform's stages to alternate between; the
+    // blocked transform keeps its matrix in the first (each row with its padding).
+    size_t workBufferSize() const { return 4 * (m + (blocked ? rows * rowPadding : 0) + scratchGap); }
+    // The blocked transform's pieces: two split arrays for the columns, two for the rows.
+    size_t blockBufferSize() const
+    {
+        return blocked ? 4 * (blockWidth * rows + scratchGap) + 4 * (columns + scratchGap) : 0;
+    }
 
     void fillTwiddles(double* tw) const
     {
         if (blocked)
         {
+            columnPlan.fillTwiddles(tw);
             rowPlan.fillTwiddles(tw + rowTwiddles);
-            columnPlan.fillTwiddles(tw + columnTwiddles);
-            // Stored in the order step 1 reads them: per block of columns, per k2, per column.
-            double* stepRe = tw + stepTwiddles;
-            double* stepIm = stepRe + m;
+            // w_m^(j1 k2) as w_m^(c0 k2) w_m^(b k2), j1 = c0 + b with c0 a multiple of blockWidth:
+            // per block of columns and row, then per row and column of the block. Two tables of m/8
+            // and 8 rows values instead of one of m keep the large transforms in the second-level
+            // cache.
+            double* coarse = tw + stepTwiddles;
+            const size_t coarseCount = m / blockWidth;
             for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
                 for (size_t k2 = 0; k2 < rows; ++k2)
-                    for (size_t b = 0; b < blockWidth; ++b)
-                    {
-                        const size_t index = c0 * rows + k2 * blockWidth + b;
-                        stepRe[index] = twiddleRe((c0 + b) * k2, m);
-                        stepIm[index] = twiddleIm((c0 + b) * k2, m);
-                    }
+                {
+                    const size_t at = (c0 / blockWidth) * rows + k2;
+                    coarse[at] = twiddleRe(c0 * k2, m);
+                    coarse[coarseCount + at] = twiddleIm(c0 * k2, m);
+                }
+            double* fine = coarse + 2 * coarseCount;
+            for (size_t k2 = 0; k2 < rows; ++k2)
+                for (size_t b = 0; b < blockWidth; ++b)
+                {
+                    fine[k2 * blockWidth + b] = twiddleRe(b * k2, m);
+                    fine[blockWidth * rows + k2 * blockWidth + b] = twiddleIm(b * k2, m);
+                }
+            // The separation's H = e^(-2 pi i k/n), k = k2 + rows k1, as the product of a table over
+            // k2 and one over k1.
+            double* low = tw + separationTwiddles;
+            for (size_t k2 = 0; k2 < rows; ++k2)
+            {
+                low[k2] = twiddleRe(k2, 2 * m);
+                low[rows + k2] = twiddleIm(k2, 2 * m);
+            }
+            double* high = low + 2 * rows;
+            for (size_t k1 = 0; k1 < columns; ++k1)
+            {
+                high[k1] = twiddleRe(rows * k1, 2 * m);
+                high[columns + k1] = twiddleIm(rows * k1, 2 * m);
+            }
+            return;
         }
-        else
-            direct.fillTwiddles(tw);
+        direct.fillTwiddles(tw);
         for (size_t k = 0; k < m / 2; ++k)
         {
             tw[separationTwiddles + k] = twiddleRe(k, 2 * m);
@@ -175,10 +215,12 @@ using simd::V4;
 
 // Runs the plan's stages on `batch` interleaved transforms, alternating between `a` and `b`. The
 // first stage reads `source` (rows `sourceStride` apart); with `keepLast` the last stage is left to
-// the caller, who writes its result where it is finally needed. Returns where the data is.
+// the caller, who writes its result where it is finally needed; `finalOut`, if given, is where the
+// last stage writes (it must not be the source of a single-stage plan). Returns where the data is.
 template <typename Source>
 SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, const Source& source,
-                                   size_t sourceStride, Split a, Split b, size_t batch, bool keepLast = false)
+                                   size_t sourceStride, Split a, Split b, size_t batch, bool keepLast = false,
+                                   const Split* finalOut = nullptr)
 {
     const size_t stages = plan.stageCount - (keepLast && plan.stageCount > 0 ? 1 : 0);
     // With no stage at all (a single complex value) the source is the result.
@@ -192,6 +234,8 @@ SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, c
     {
         const size_t radix = plan.radices[stage], part = sub / radix;
         const bool first = stage == 0;
+        if (finalOut != nullptr && stage + 1 == stages)
+            out = *finalOut;
         if (radix == 8)
         {
             if (first && stride == 1)
@@ -244,93 +288,140 @@ SIMD_INLINE void lastStageIntoSignal(const StockhamPlan& plan, const double* tw,
         radix8Strided(SplitSource{in}, signal, stride, stride, 1, lastTwiddles);
 }
 
-// A 4 x 4 corner of an 8 x 8 block of step 1's output (rows k2, columns j1), multiplied by its
-// twiddles and written transposed, so that step 2 reads its rows contiguously.
-SIMD_INLINE void twiddleTransposeCorner(ConstSplit f, const double* wr, const double* wi, Split out)
-{
-    V4 r[4], i[4];
-    for (size_t k = 0; k < 4; ++k)
-    {
-        r[k] = load(f.re + blockWidth * k);
-        i[k] = load(f.im + blockWidth * k);
-        multiply(r[k], i[k], load(wr + blockWidth * k), load(wi + blockWidth * k));
-    }
-    transpose(r[0], r[1], r[2], r[3]);
-    transpose(i[0], i[1], i[2], i[3]);
-    for (size_t b = 0; b < 4; ++b)
-    {
-        store(out.re + blockWidth * b, r[b]);
-        store(out.im + blockWidth * b, i[b]);
-    }
-}
-
-// Step 1 of the blocked transform: transforms down the columns, eight at a time, from `z` (a
-// split array, or the signal itself), then twiddled and transposed into `matrix`.
-template <typename Source>
-SIMD_INLINE void blockedColumns(const Layout& layout, const double* tw, const Source& z, Split matrix,
-                                Split blockA, Split blockB)
-{
-    const size_t rows = layout.rows, columns = layout.columns;
-    const double* stepRe = tw + layout.stepTwiddles;
-    const double* stepIm = stepRe + layout.m;
-    for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
-    {
-        const ConstSplit f = runStockham(layout.rowPlan, tw + layout.rowTwiddles, z.shifted(c0), columns,
-                                         blockA, blockB, blockWidth);
-        const double* wr = stepRe + c0 * rows;
-        const double* wi = stepIm + c0 * rows;
-        for (size_t k0 = 0; k0 < rows; k0 += blockWidth)
-            for (size_t kc = 0; kc < blockWidth; kc += 4)
-                for (size_t bc = 0; bc < blockWidth; bc += 4)
-                {
-                    const size_t in = blockWidth * (k0 + kc) + bc;
-                    const size_t at = k0 * columns + blockWidth * (c0 + bc) + kc;
-                    twiddleTransposeCorner(ConstSplit(f.re + in, f.im + in), wr + in, wi + in,
-                                           Split{matrix.re + at, matrix.im + at});
-                }
-    }
-}
-
-// Step 2: transforms along the rows of `matrix`, eight rows at a time; the result goes to `out`
-// in natural order.
-template <typename Sink>
-SIMD_INLINE void blockedRows(const Layout& layout, const double* tw, Split matrix, Split blockA, Split blockB,
-                             const Sink& out)
-{
-    const size_t rows = layout.rows, columns = layout.columns;
-    for (size_t k0 = 0; k0 < rows; k0 += blockWidth)
-    {
-        const size_t at = k0 * columns;
-        const ConstSplit f = runStockham(layout.columnPlan, tw + layout.columnTwiddles,
-                                         SplitSource{ConstSplit(matrix.re + at, matrix.im + at)}, blockWidth,
-                                         blockA, blockB, blockWidth);
-        for (size_t k1 = 0; k1 < columns; ++k1)
-            for (size_t b = 0; b < blockWidth; b += 4)
-                out.put(k0 + rows * k1 + b, load(f.re + blockWidth * k1 + b),
-                        load(f.im + blockWidth * k1 + b));
-    }
-}
-
 // The scratch arrays, each split array as real then imaginary part, with gaps between them.
 struct Scratch
 {
-    Split a, b, blockA, blockB;
+    // The direct transform's alternating arrays; the blocked transform's matrix is `a`.
+    Split a, b;
+    // Blocked transform only: the columns' and the rows' alternating arrays.
+    Split columnA, columnB, rowA, rowB;
 
     // With `swapParts` real and imaginary roles are exchanged: the inverse transform.
     Scratch(const Layout& layout, double* work, double* block, bool swapParts)
     {
-        auto split = [swapParts](double* first, size_t length)
+        auto split = [swapParts](double*& at, size_t length)
         {
+            double* first = at;
             double* second = first + length + scratchGap;
+            at = second + length + scratchGap;
             return swapParts ? Split{second, first} : Split{first, second};
         };
-        const size_t m = layout.m, blockLength = layout.blockLength();
-        a = split(work, m);
-        b = split(work + 2 * (m + scratchGap), m);
-        blockA = split(block, blockLength);
-        blockB = split(block + 2 * (blockLength + scratchGap), blockLength);
+        if (!layout.blocked)
+        {
+            a = split(work, layout.m);
+            b = split(work, layout.m);
+            return;
+        }
+        a = split(work, layout.rows * layout.rowStride);
+        columnA = split(block, blockWidth * layout.rows);
+        columnB = split(block, blockWidth * layout.rows);
+        rowA = split(block, layout.columns);
+        rowB = split(block, layout.columns);
     }
 };
+
+SIMD_INLINE Split rowOf(const Layout& layout, Split matrix, size_t row)
+{
+    return {matrix.re + row * layout.rowStride, matrix.im + row * layout.rowStride};
+}
+
+SIMD_INLINE passes::MatrixSpectrum matrixSpectrum(const Layout& layout, const double* tw, ConstSplit matrix)
+{
+    const double* low = tw + layout.separationTwiddles;
+    const double* high = low + 2 * layout.rows;
+    return {matrix.re, matrix.im,         layout.rows, layout.columns,       layout.rowStride,
+            low,       low + layout.rows, high,        high + layout.columns};
+}
+
+// w_m^(j1 k2) for j1 = c0 + b ... c0 + b + 3 (c0 a multiple of blockWidth, b of 4).
+SIMD_INLINE void stepTwiddle(const Layout& layout, const double* tw, size_t c0, size_t b, size_t k2, V4& wr,
+                             V4& wi)
+{
+    const double* coarse = tw + layout.stepTwiddles;
+    const size_t coarseCount = layout.m / blockWidth, at = (c0 / blockWidth) * layout.rows + k2;
+    const double* fine = coarse + 2 * coarseCount + k2 * blockWidth + b;
+    wr = load(fine);
+    wi = load(fine + blockWidth * layout.rows);
+    multiply(wr, wi, broadcast(coarse[at]), broadcast(coarse[coarseCount + at]));
+}
+
+// Step 1 of the forward transform: the columns, eight at a time, from the signal's sample pairs;
+// multiplied by w_m^(j1 k2) into the matrix.
+SIMD_INLINE void forwardColumns(const Layout& layout, const double* tw, const double* data, const Scratch& s)
+{
+    const size_t rows = layout.rows, columns = layout.columns;
+    for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
+    {
+        const ConstSplit f =
+            runStockham(layout.columnPlan, tw, InterleavedSource{data + 2 * c0, 2 * blockWidth}, columns,
+                        s.columnA, s.columnB, blockWidth);
+        for (size_t k2 = 0; k2 < rows; ++k2)
+            for (size_t b = 0; b < blockWidth; b += 4)
+            {
+                const size_t to = k2 * layout.rowStride + c0 + b;
+                V4 re = load(f.re + blockWidth * k2 + b), im = load(f.im + blockWidth * k2 + b), wr, wi;
+                stepTwiddle(layout, tw, c0, b, k2, wr, wi);
+                multiply(re, im, wr, wi);
+                store(s.a.re + to, re);
+                store(s.a.im + to, im);
+            }
+    }
+}
+
+// Step 2 of the forward transform, each row in place; then the separation.
+SIMD_INLINE void forwardRows(const Layout& layout, const double* tw, const Scratch& s, double* re, double* im)
+{
+    const double* rowTw = tw + layout.rowTwiddles;
+    for (size_t row = 0; row < layout.rows; ++row)
+    {
+        const Split at = rowOf(layout, s.a, row);
+        runStockham(layout.rowPlan, rowTw, SplitSource{ConstSplit(at)}, 1, s.rowA, s.rowB, 1, false, &at);
+    }
+    s.a.re[layout.columns] = s.a.re[0];
+    s.a.im[layout.columns] = s.a.im[0];
+    passes::separateMatrix(matrixSpectrum(layout, tw, s.a), re, im, layout.m);
+}
+
+// The inverse of forwardRows: combined into the matrix, each row transformed in place and
+// multiplied by w_m^(j1 k2).
+SIMD_INLINE void inverseRows(const Layout& layout, const double* tw, const Scratch& s, const double* re,
+                             const double* im)
+{
+    const size_t columns = layout.columns;
+    // Z is stored the normal way round: its real part is the stages' imaginary part.
+    passes::combineMatrix(re, im, matrixSpectrum(layout, tw, s.a), s.a.im, s.a.re, layout.m);
+    const double* rowTw = tw + layout.rowTwiddles;
+    for (size_t row = 0; row < layout.rows; ++row)
+    {
+        const Split at = rowOf(layout, s.a, row);
+        runStockham(layout.rowPlan, rowTw, SplitSource{ConstSplit(at)}, 1, s.rowA, s.rowB, 1, false, &at);
+        for (size_t j1 = 0; j1 < columns; j1 += 4)
+        {
+            V4 r = load(at.re + j1), i = load(at.im + j1), wr, wi;
+            stepTwiddle(layout, tw, j1 - j1 % blockWidth, j1 % blockWidth, row, wr, wi);
+            multiply(r, i, wr, wi);
+            store(at.re + j1, r);
+            store(at.im + j1, i);
+        }
+    }
+}
+
+// The inverse of forwardColumns: the columns of the matrix, eight at a time, into the signal.
+SIMD_INLINE void inverseColumns(const Layout& layout, const double* tw, const Scratch& s, double* data)
+{
+    const size_t rows = layout.rows, columns = layout.columns;
+    const SwappedInterleavedSink signal{data};
+    for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
+    {
+        const ConstSplit f =
+            runStockham(layout.columnPlan, tw, SplitSource{ConstSplit(s.a.re + c0, s.a.im + c0), blockWidth},
+                        layout.rowStride, s.columnA, s.columnB, blockWidth);
+        for (size_t j2 = 0; j2 < rows; ++j2)
+            for (size_t b = 0; b < blockWidth; b += 4)
+                signal.put(j2 * columns + c0 + b, load(f.re + blockWidth * j2 + b),
+                           load(f.im + blockWidth * j2 + b));
+    }
+}
 
 SIMD_CLONES void forwardTransform(const Layout& layout, const double* data, double* re, double* im,
                                   double* work, double* block, const double* tw)
@@ -341,10 +432,8 @@ SIMD_CLONES void forwardTransform(const Layout& layout, const double* data, doub
     // The first stage reads the signal's sample pairs directly where it is vectorised.
     if (layout.blocked)
     {
-        blockedColumns(layout, tw, InterleavedSource{data}, s.b, s.blockA, s.blockB);
-        blockedRows(layout, tw, s.b, s.blockA, s.blockB, SplitSink{s.a});
-        passes::separateSpectrum(passes::StoredSpectrum{s.a.re, s.a.im}, re, im, m, separation,
-                                 separation + m / 2);
+        forwardColumns(layout, tw, data, s);
+        forwardRows(layout, tw, s, re, im);
     }
     else if (m >= 16 && layout.direct.lastRadix() == 2)
     {
@@ -374,16 +463,17 @@ SIMD_CLONES void inverseTransform(const Layout& layout, double* data, const doub
     const size_t m = layout.m;
     const Scratch s(layout, work, block, true);
     const double* separation = tw + layout.separationTwiddles;
+    if (layout.blocked)
+    {
+        inverseRows(layout, tw, s, re, im);
+        inverseColumns(layout, tw, s, data);
+        return;
+    }
     // The stages run with the roles exchanged; the combined spectrum is stored the normal way round.
     passes::combineSpectrum(re, im, s.a.im, s.a.re, m, separation, separation + m / 2);
     const SwappedInterleavedSink signal{data};
     // The last stage writes the signal's sample pairs directly where it is vectorised.
-    if (layout.blocked)
-    {
-        blockedColumns(layout, tw, SplitSource{ConstSplit(s.a)}, s.b, s.blockA, s.blockB);
-        blockedRows(layout, tw, s.b, s.blockA, s.blockB, signal);
-    }
-    else if (m >= 8)
+    if (m >= 8)
     {
         const ConstSplit z =
             runStockham(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1, true);
@@ -394,6 +484,16 @@ SIMD_CLONES void inverseTransform(const Layout& layout, double* data, const doub
         const ConstSplit z = runStockham(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1);
         passes::interleave(z.im, z.re, data, m);
     }
+}
+
+// Cache lines are 64 bytes: the arrays start on a line, so that rows of eight doubles fill whole lines.
+constexpr size_t lineDoubles = 8;
+
+double* lineAligned(std::vector<double>& v)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(v.data());
+    const size_t skip = (lineDoubles - (address / sizeof(double)) % lineDoubles) % lineDoubles;
+    return v.data() + skip;
 }
 
 template <typename Vector> void release(Vector& v)
@@ -423,8 +523,8 @@ template <typename T> void OouraFFT<T>::init(size_t newSize)
 
     layout = std::make_unique<Layout>(newSize);
     twiddles.assign(layout->twiddleCount, T(0));
-    workBuffer.assign(layout->workBufferSize(), T(0));
-    blockBuffer.assign(layout->blockBufferSize(), T(0));
+    workBuffer.assign(layout->workBufferSize() + lineDoubles, T(0));
+    blockBuffer.assign(layout->blockBufferSize() + lineDoubles, T(0));
     layout->fillTwiddles(twiddles.data());
 }
 
@@ -432,14 +532,16 @@ template <typename T> void OouraFFT<T>::fft(const T* data, T* re, T* im)
 {
     if (size < 2)
         return;
-    forwardTransform(*layout, data, re, im, workBuffer.data(), blockBuffer.data(), twiddles.data());
+    forwardTransform(*layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
+                     twiddles.data());
 }
 
 template <typename T> void OouraFFT<T>::ifft(T* data, const T* re, const T* im)
 {
     if (size < 2)
         return;
-    inverseTransform(*layout, data, re, im, workBuffer.data(), blockBuffer.data(), twiddles.data());
+    inverseTransform(*layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
+                     twiddles.data());
 }
 
 template class OouraFFT<double>;

@@ -189,4 +189,121 @@ SIMD_INLINE void combineSpectrum(const double* re, const double* im, double* zr,
     }
 }
 
+// Z as the four-step transform leaves it: Z[k2 + rows k1] is element k1 of row k2, rows `stride`
+// apart. Element `columns` of row 0 must repeat element 0: then Z[m - k] lies at row rows - k2,
+// element columns - 1 - k1 for every k, row "rows" being row 0 shifted by one element.
+// H = e^(-2 pi i k/n) is the product of e^(-2 pi i k2/n) (`lowRe`/`lowIm`, `rows` values) and
+// e^(-2 pi i rows k1/n) (`highRe`/`highIm`, `columns` values): two small tables instead of one of m.
+struct MatrixSpectrum
+{
+    const double* re;
+    const double* im;
+    size_t rows, columns, stride;
+    const double* lowRe;
+    const double* lowIm;
+    const double* highRe;
+    const double* highIm;
+
+    SIMD_INLINE void twiddle(size_t k2, size_t k1, V4& wr, V4& wi) const
+    {
+        wr = load(lowRe + k2);
+        wi = load(lowIm + k2);
+        stages::multiply(wr, wi, broadcast(highRe[k1]), broadcast(highIm[k1]));
+    }
+
+    SIMD_INLINE size_t rowAt(size_t k2) const { return k2 * stride; }
+    // Where Z[m - (k2 + rows k1)] lies, minus k1.
+    SIMD_INLINE size_t mirrorAt(size_t k2) const
+    {
+        return k2 == 0 ? columns : (rows - k2) * stride + columns - 1;
+    }
+};
+
+// separateSpectrum for Z in a matrix: four rows by four columns at a time, transposed so that each
+// vector holds four consecutive k; the results are written in address order.
+SIMD_INLINE void separateMatrix(const MatrixSpectrum& z, double* re, double* im, size_t m)
+{
+    const V4 one2 = broadcast(0.5);
+    const size_t rows = z.rows;
+    for (size_t k1 = 0; k1 < z.columns / 2; k1 += 4)
+        for (size_t k2 = 0; k2 < rows; k2 += 4)
+        {
+            V4 ar[4], ai[4], br[4], bi[4];
+            for (size_t i = 0; i < 4; ++i)
+            {
+                const size_t at = z.rowAt(k2 + i) + k1, mirror = z.mirrorAt(k2 + i) - k1 - 3;
+                ar[i] = load(z.re + at);
+                ai[i] = load(z.im + at);
+                br[i] = simd::reverse(load(z.re + mirror));
+                bi[i] = -simd::reverse(load(z.im + mirror));
+            }
+            simd::transpose(ar[0], ar[1], ar[2], ar[3]);
+            simd::transpose(ai[0], ai[1], ai[2], ai[3]);
+            simd::transpose(br[0], br[1], br[2], br[3]);
+            simd::transpose(bi[0], bi[1], bi[2], bi[3]);
+            for (size_t t = 0; t < 4; ++t)
+            {
+                const size_t k = k2 + rows * (k1 + t), mk = m - k - 3;
+                V4 wr, wi;
+                z.twiddle(k2, k1 + t, wr, wi);
+                const V4 sr = ar[t] + br[t], si = ai[t] + bi[t], dr = ar[t] - br[t], di = ai[t] - bi[t];
+                const V4 er = wr * di + wi * dr, ei = wi * di - wr * dr;
+                store(re + k, one2 * (sr + er));
+                store(im + k, one2 * (si + ei));
+                store(re + mk, simd::reverse(one2 * (sr - er)));
+                store(im + mk, simd::reverse(one2 * (ei - si)));
+            }
+        }
+    // Z[m/2] pairs with itself: row 0, element columns/2.
+    re[m / 2] = z.re[z.columns / 2];
+    im[m / 2] = -z.im[z.columns / 2];
+    im[0] = 0.0;
+    im[m] = 0.0;
+}
+
+// The inverse of separateMatrix, scaled by 1/n, into Z's matrix (`zr`/`zi` of the layout of `z`).
+// Element `columns` of row 0 is written too (a copy that nothing reads).
+SIMD_INLINE void combineMatrix(const double* re, const double* im, const MatrixSpectrum& z, double* zr,
+                               double* zi, size_t m)
+{
+    const double scale = 1.0 / static_cast<double>(2 * m);
+    const V4 s4 = broadcast(scale);
+    const size_t rows = z.rows;
+    for (size_t k1 = 0; k1 < z.columns / 2; k1 += 4)
+        for (size_t k2 = 0; k2 < rows; k2 += 4)
+        {
+            V4 ar[4], ai[4], br[4], bi[4];
+            for (size_t t = 0; t < 4; ++t)
+            {
+                const size_t k = k2 + rows * (k1 + t), mk = m - k - 3;
+                const V4 xr = load(re + k), xi = load(im + k);
+                const V4 yr = simd::reverse(load(re + mk)), yi = -simd::reverse(load(im + mk));
+                V4 wr, wi;
+                z.twiddle(k2, k1 + t, wr, wi);
+                const V4 sr = xr + yr, si = xi + yi, dr = xr - yr, di = xi - yi;
+                const V4 er = wi * dr - wr * di, ei = wr * dr + wi * di;
+                ar[t] = s4 * (sr + er);
+                ai[t] = s4 * (si + ei);
+                br[t] = s4 * (sr - er);
+                bi[t] = s4 * (ei - si);
+            }
+            simd::transpose(ar[0], ar[1], ar[2], ar[3]);
+            simd::transpose(ai[0], ai[1], ai[2], ai[3]);
+            simd::transpose(br[0], br[1], br[2], br[3]);
+            simd::transpose(bi[0], bi[1], bi[2], bi[3]);
+            for (size_t i = 0; i < 4; ++i)
+            {
+                const size_t at = z.rowAt(k2 + i) + k1, mirror = z.mirrorAt(k2 + i) - k1 - 3;
+                store(zr + at, ar[i]);
+                store(zi + at, ai[i]);
+                store(zr + mirror, simd::reverse(br[i]));
+                store(zi + mirror, simd::reverse(bi[i]));
+            }
+        }
+    // DC and Nyquist ignore their imaginary parts; Z[m/2] pairs with itself.
+    zr[0] = (re[0] + re[m]) * scale;
+    zi[0] = (re[0] - re[m]) * scale;
+    zr[z.columns / 2] = 2.0 * scale * re[m / 2];
+    zi[z.columns / 2] = -2.0 * scale * im[m / 2];
+}
 } // namespace audiofft::passes

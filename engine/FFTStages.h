@@ -18,6 +18,7 @@ namespace audiofft::stages
 using simd::broadcast;
 using simd::load;
 using simd::store;
+using simd::transpose;
 using simd::V4;
 
 struct Split
@@ -36,27 +37,39 @@ struct ConstSplit
 
 // Where a stage reads its input: split arrays, or (the first stage of a forward transform) the real
 // signal itself, whose sample pairs are the complex values.
+// A stage reading a narrow block of columns from rows far apart waits for each row to arrive from
+// the second-level cache; `ahead` > 0 asks for the same place that many doubles further on (the
+// next block) in the meantime.
 struct SplitSource
 {
     ConstSplit x;
+    size_t ahead = 0;
     SIMD_INLINE void get(size_t i, V4& re, V4& im) const
     {
+        if (ahead != 0)
+        {
+            __builtin_prefetch(x.re + i + ahead);
+            __builtin_prefetch(x.im + i + ahead);
+        }
         re = load(x.re + i);
         im = load(x.im + i);
     }
-    SplitSource shifted(size_t i) const { return {ConstSplit(x.re + i, x.im + i)}; }
+    SplitSource shifted(size_t i) const { return {ConstSplit(x.re + i, x.im + i), ahead}; }
 };
 
 struct InterleavedSource
 {
     const double* data;
+    size_t ahead = 0;
     SIMD_INLINE void get(size_t i, V4& re, V4& im) const
     {
+        if (ahead != 0)
+            __builtin_prefetch(data + 2 * i + ahead);
         const V4 a = load(data + 2 * i), b = load(data + 2 * i + 4);
         re = simd::evenLanes(a, b);
         im = simd::oddLanes(a, b);
     }
-    InterleavedSource shifted(size_t i) const { return {data + 2 * i}; }
+    InterleavedSource shifted(size_t i) const { return {data + 2 * i, ahead}; }
 };
 
 // Where a stage writes: split arrays, or (the last stage of an inverse transform) the real signal.
@@ -116,17 +129,6 @@ SIMD_INLINE void multiply(V4& re, V4& im, const V4& wr, const V4& wi)
     const V4 r = re * wr - im * wi;
     im = re * wi + im * wr;
     re = r;
-}
-
-// In-register transpose of a 4 x 4 block held as four row vectors.
-SIMD_INLINE void transpose(V4& r0, V4& r1, V4& r2, V4& r3)
-{
-    const V4 lo01 = simd::interleaveLow(r0, r1), hi01 = simd::interleaveHigh(r0, r1);
-    const V4 lo23 = simd::interleaveLow(r2, r3), hi23 = simd::interleaveHigh(r2, r3);
-    r0 = simd::lowHalves(lo01, lo23);
-    r1 = simd::lowHalves(hi01, hi23);
-    r2 = simd::highHalves(lo01, lo23);
-    r3 = simd::highHalves(hi01, hi23);
 }
 
 // A radix-4 stage whose input rows are `inStride` apart (the first stage of a block may read its

@@ -79,4 +79,15 @@ SIMD_INLINE V4 reverse(const V4& a)
     return __builtin_shufflevector(a, a, 3, 2, 1, 0);
 }
 
+// In-register transpose of a 4 x 4 block held as four row vectors.
+SIMD_INLINE void transpose(V4& r0, V4& r1, V4& r2, V4& r3)
+{
+    const V4 lo01 = simd::interleaveLow(r0, r1), hi01 = simd::interleaveHigh(r0, r1);
+    const V4 lo23 = simd::interleaveLow(r2, r3), hi23 = simd::interleaveHigh(r2, r3);
+    r0 = simd::lowHalves(lo01, lo23);
+    r1 = simd::lowHalves(hi01, hi23);
+    r2 = simd::highHalves(lo01, lo23);
+    r3 = simd::highHalves(hi01, hi23);
+}
+
 } // namespace simd
