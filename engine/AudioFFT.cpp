@@ -110,7 +110,8 @@ struct Layout
     bool blocked = false;
     size_t rows = 0, columns = 0, rowStride = 0;
     StockhamPlan direct, rowPlan, columnPlan;
-    size_t rowTwiddles = 0, columnTwiddles = 0, stepTwiddles = 0, separationTwiddles = 0, twiddleCount = 0;
+    size_t rowTwiddles = 0, columnTwiddles = 0, stepTwiddles = 0, rowStepTwiddles = 0, separationTwiddles = 0,
+           twiddleCount = 0;
 
     explicit Layout(size_t n) : m(n / 2)
     {
@@ -125,7 +126,8 @@ struct Layout
             rowTwiddles = columnPlan.twiddleCount();
             stepTwiddles = rowTwiddles + rowPlan.twiddleCount();
             separationTwiddles = stepTwiddles + 2 * (m / blockWidth + blockWidth * rows);
-            twiddleCount = separationTwiddles + 2 * (rows + columns);
+            rowStepTwiddles = separationTwiddles + 2 * (rows + columns);
+            twiddleCount = rowStepTwiddles + 2 * m;
         }
         else
         {
@@ -177,6 +179,13 @@ struct Layout
                 {
                     fine[k2 * blockWidth + b] = twiddleRe(b * k2, m);
                     fine[blockWidth * rows + k2 * blockWidth + b] = twiddleIm(b * k2, m);
+                }
+            // The same in full, row by row, for the inverse's step 2.
+            for (size_t k2 = 0; k2 < rows; ++k2)
+                for (size_t j1 = 0; j1 < columns; ++j1)
+                {
+                    tw[rowStepTwiddles + k2 * columns + j1] = twiddleRe(j1 * k2, m);
+                    tw[rowStepTwiddles + m + k2 * columns + j1] = twiddleIm(j1 * k2, m);
                 }
             // The separation's H = e^(-2 pi i k/n), k = k2 + rows k1, as the product of a table over
             // k2 and one over k1.
@@ -273,9 +282,10 @@ SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, c
     return in;
 }
 
-// The last stage of an inverse transform, written straight into the signal (see keepLast).
-SIMD_INLINE void lastStageIntoSignal(const StockhamPlan& plan, const double* tw, ConstSplit in, size_t batch,
-                                     const SwappedInterleavedSink& signal)
+// The last stage of a plan, written straight to where it is needed (see keepLast).
+template <typename Sink>
+SIMD_INLINE void lastStageInto(const StockhamPlan& plan, const double* tw, ConstSplit in, size_t batch,
+                               const Sink& signal)
 {
     const size_t radix = plan.lastRadix();
     const size_t stride = batch * plan.length / radix;
@@ -345,6 +355,40 @@ SIMD_INLINE void stepTwiddle(const Layout& layout, const double* tw, size_t c0, 
     multiply(wr, wi, broadcast(coarse[at]), broadcast(coarse[coarseCount + at]));
 }
 
+// Writes a block of step 1's result (element 8 k2 + b of the block of columns c0 ... c0 + 7)
+// multiplied by w_m^(j1 k2) to row k2, column c0 + b of the matrix.
+struct TwiddledColumnSink
+{
+    const Layout& layout;
+    const double* tw;
+    Split matrix;
+    size_t c0;
+    SIMD_INLINE void put(size_t i, const V4& re, const V4& im) const
+    {
+        const size_t k2 = i / blockWidth, b = i % blockWidth, at = k2 * layout.rowStride + c0 + b;
+        V4 r = re, m = im, wr, wi;
+        stepTwiddle(layout, tw, c0, b, k2, wr, wi);
+        multiply(r, m, wr, wi);
+        store(matrix.re + at, r);
+        store(matrix.im + at, m);
+    }
+};
+
+// Writes row k2 of the inverse's step 2 multiplied by w_m^(j1 k2).
+struct TwiddledRowSink
+{
+    Split row;
+    const double* wr;
+    const double* wi;
+    SIMD_INLINE void put(size_t j1, const V4& re, const V4& im) const
+    {
+        V4 r = re, m = im;
+        multiply(r, m, load(wr + j1), load(wi + j1));
+        store(row.re + j1, r);
+        store(row.im + j1, m);
+    }
+};
+
 // Step 1 of the forward transform: the columns, eight at a time, from the signal's sample pairs;
 // multiplied by w_m^(j1 k2) into the matrix.
 SIMD_INLINE void forwardColumns(const Layout& layout, const double* tw, const double* data, const Scratch& s)
@@ -354,17 +398,8 @@ SIMD_INLINE void forwardColumns(const Layout& layout, const double* tw, const do
     {
         const ConstSplit f =
             runStockham(layout.columnPlan, tw, InterleavedSource{data + 2 * c0, 2 * blockWidth}, columns,
-                        s.columnA, s.columnB, blockWidth);
-        for (size_t k2 = 0; k2 < rows; ++k2)
-            for (size_t b = 0; b < blockWidth; b += 4)
-            {
-                const size_t to = k2 * layout.rowStride + c0 + b;
-                V4 re = load(f.re + blockWidth * k2 + b), im = load(f.im + blockWidth * k2 + b), wr, wi;
-                stepTwiddle(layout, tw, c0, b, k2, wr, wi);
-                multiply(re, im, wr, wi);
-                store(s.a.re + to, re);
-                store(s.a.im + to, im);
-            }
+                        s.columnA, s.columnB, blockWidth, true);
+        lastStageInto(layout.columnPlan, tw, f, blockWidth, TwiddledColumnSink{layout, tw, s.a, c0});
     }
 }
 
@@ -394,15 +429,10 @@ SIMD_INLINE void inverseRows(const Layout& layout, const double* tw, const Scrat
     for (size_t row = 0; row < layout.rows; ++row)
     {
         const Split at = rowOf(layout, s.a, row);
-        runStockham(layout.rowPlan, rowTw, SplitSource{ConstSplit(at)}, 1, s.rowA, s.rowB, 1, false, &at);
-        for (size_t j1 = 0; j1 < columns; j1 += 4)
-        {
-            V4 r = load(at.re + j1), i = load(at.im + j1), wr, wi;
-            stepTwiddle(layout, tw, j1 - j1 % blockWidth, j1 % blockWidth, row, wr, wi);
-            multiply(r, i, wr, wi);
-            store(at.re + j1, r);
-            store(at.im + j1, i);
-        }
+        const ConstSplit z =
+            runStockham(layout.rowPlan, rowTw, SplitSource{ConstSplit(at)}, 1, s.rowA, s.rowB, 1, true);
+        const double* wr = tw + layout.rowStepTwiddles + row * layout.columns;
+        lastStageInto(layout.rowPlan, rowTw, z, 1, TwiddledRowSink{at, wr, wr + layout.m});
     }
 }
 
@@ -410,6 +440,8 @@ SIMD_INLINE void inverseRows(const Layout& layout, const double* tw, const Scrat
 SIMD_INLINE void inverseColumns(const Layout& layout, const double* tw, const Scratch& s, double* data)
 {
     const size_t rows = layout.rows, columns = layout.columns;
+    // The block is finished in the first-level cache and then written row by row: the last stage's
+    // own order of writing would scatter it over the signal.
     const SwappedInterleavedSink signal{data};
     for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
     {
@@ -477,7 +509,7 @@ SIMD_CLONES void inverseTransform(const Layout& layout, double* data, const doub
     {
         const ConstSplit z =
             runStockham(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1, true);
-        lastStageIntoSignal(layout.direct, tw, z, 1, signal);
+        lastStageInto(layout.direct, tw, z, 1, signal);
     }
     else
     {
