@@ -393,7 +393,7 @@ struct TwiddledRowSink
 // multiplied by w_m^(j1 k2) into the matrix.
 SIMD_INLINE void forwardColumns(const Layout& layout, const double* tw, const double* data, const Scratch& s)
 {
-    const size_t rows = layout.rows, columns = layout.columns;
+    const size_t columns = layout.columns;
     for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
     {
         const ConstSplit f =
@@ -422,7 +422,6 @@ SIMD_INLINE void forwardRows(const Layout& layout, const double* tw, const Scrat
 SIMD_INLINE void inverseRows(const Layout& layout, const double* tw, const Scratch& s, const double* re,
                              const double* im)
 {
-    const size_t columns = layout.columns;
     // Z is stored the normal way round: its real part is the stages' imaginary part.
     passes::combineMatrix(re, im, matrixSpectrum(layout, tw, s.a), s.a.im, s.a.re, layout.m);
     const double* rowTw = tw + layout.rowTwiddles;
