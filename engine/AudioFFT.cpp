@@ -222,11 +222,41 @@ using simd::load;
 using simd::store;
 using simd::V4;
 
+// The strided stages: with `Wide` (AVX-512 machines) eight doubles per vector where the stride
+// allows it.
+template <bool Wide, typename Source, typename Sink>
+SIMD_INLINE void radix8Any(const Source& x, const Sink& y, size_t stride, size_t inStride, size_t part,
+                           const double* tw)
+{
+    if constexpr (Wide)
+        if (stride % lanes<V8> == 0)
+            return radix8Strided<V8>(x, y, stride, inStride, part, tw);
+    radix8Strided<V4>(x, y, stride, inStride, part, tw);
+}
+
+template <bool Wide, typename Source, typename Sink>
+SIMD_INLINE void radix4Any(const Source& x, const Sink& y, size_t stride, size_t inStride, size_t part,
+                           const double* tw)
+{
+    if constexpr (Wide)
+        if (stride % lanes<V8> == 0)
+            return radix4Strided<V8>(x, y, stride, inStride, part, tw);
+    radix4Strided<V4>(x, y, stride, inStride, part, tw);
+}
+
+template <bool Wide, typename Sink> SIMD_INLINE void radix2Any(ConstSplit x, const Sink& y, size_t half)
+{
+    if constexpr (Wide)
+        if (half % lanes<V8> == 0)
+            return radix2<V8>(x, y, half, half);
+    radix2<V4>(x, y, half, half);
+}
+
 // Runs the plan's stages on `batch` interleaved transforms, alternating between `a` and `b`. The
 // first stage reads `source` (rows `sourceStride` apart); with `keepLast` the last stage is left to
 // the caller, who writes its result where it is finally needed; `finalOut`, if given, is where the
 // last stage writes (it must not be the source of a single-stage plan). Returns where the data is.
-template <typename Source>
+template <bool Wide, typename Source>
 SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, const Source& source,
                                    size_t sourceStride, Split a, Split b, size_t batch, bool keepLast = false,
                                    const Split* finalOut = nullptr)
@@ -250,9 +280,9 @@ SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, c
             if (first && stride == 1)
                 radix8Contiguous(source, out, part, tw);
             else if (first)
-                radix8Strided(source, SplitSink{out}, stride, sourceStride, part, tw);
+                radix8Any<Wide>(source, SplitSink{out}, stride, sourceStride, part, tw);
             else
-                radix8Strided(SplitSource{in}, SplitSink{out}, stride, stride, part, tw);
+                radix8Any<Wide>(SplitSource{in}, SplitSink{out}, stride, stride, part, tw);
         }
         else if (radix == 4)
         {
@@ -265,12 +295,12 @@ SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, c
                     radix4Scalar(source.x, out, part, tw);
             }
             else if (first)
-                radix4Strided(source, SplitSink{out}, stride, sourceStride, part, tw);
+                radix4Any<Wide>(source, SplitSink{out}, stride, sourceStride, part, tw);
             else
-                radix4Strided(SplitSource{in}, SplitSink{out}, stride, stride, part, tw);
+                radix4Any<Wide>(SplitSource{in}, SplitSink{out}, stride, stride, part, tw);
         }
         else if (stride >= 4)
-            radix2(in, SplitSink{out}, stride, stride);
+            radix2Any<Wide>(in, SplitSink{out}, stride);
         else if constexpr (splitSource)
             radix2Scalar(in, out, stride, stride);
         tw += twiddleRows(radix) * part;
@@ -283,7 +313,7 @@ SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, c
 }
 
 // The last stage of a plan, written straight to where it is needed (see keepLast).
-template <typename Sink>
+template <bool Wide, typename Sink>
 SIMD_INLINE void lastStageInto(const StockhamPlan& plan, const double* tw, ConstSplit in, size_t batch,
                                const Sink& signal)
 {
@@ -291,11 +321,11 @@ SIMD_INLINE void lastStageInto(const StockhamPlan& plan, const double* tw, Const
     const size_t stride = batch * plan.length / radix;
     const double* lastTwiddles = tw + plan.twiddleCount() - twiddleRows(radix);
     if (radix == 2)
-        radix2(in, signal, stride, stride);
+        radix2Any<Wide>(in, signal, stride);
     else if (radix == 4)
-        radix4Strided(SplitSource{in}, signal, stride, stride, 1, lastTwiddles);
+        radix4Any<Wide>(SplitSource{in}, signal, stride, stride, 1, lastTwiddles);
     else
-        radix8Strided(SplitSource{in}, signal, stride, stride, 1, lastTwiddles);
+        radix8Any<Wide>(SplitSource{in}, signal, stride, stride, 1, lastTwiddles);
 }
 
 // The scratch arrays, each split array as real then imaginary part, with gaps between them.
@@ -344,15 +374,16 @@ SIMD_INLINE passes::MatrixSpectrum matrixSpectrum(const Layout& layout, const do
 }
 
 // w_m^(j1 k2) for j1 = c0 + b ... c0 + b + 3 (c0 a multiple of blockWidth, b of 4).
-SIMD_INLINE void stepTwiddle(const Layout& layout, const double* tw, size_t c0, size_t b, size_t k2, V4& wr,
-                             V4& wi)
+template <typename V>
+SIMD_INLINE void stepTwiddle(const Layout& layout, const double* tw, size_t c0, size_t b, size_t k2, V& wr,
+                             V& wi)
 {
     const double* coarse = tw + layout.stepTwiddles;
     const size_t coarseCount = layout.m / blockWidth, at = (c0 / blockWidth) * layout.rows + k2;
     const double* fine = coarse + 2 * coarseCount + k2 * blockWidth + b;
-    wr = load(fine);
-    wi = load(fine + blockWidth * layout.rows);
-    multiply(wr, wi, broadcast(coarse[at]), broadcast(coarse[coarseCount + at]));
+    wr = loadAs<V>(fine);
+    wi = loadAs<V>(fine + blockWidth * layout.rows);
+    multiply(wr, wi, broadcastAs<V>(coarse[at]), broadcastAs<V>(coarse[coarseCount + at]));
 }
 
 // Writes a block of step 1's result (element 8 k2 + b of the block of columns c0 ... c0 + 7)
@@ -363,10 +394,10 @@ struct TwiddledColumnSink
     const double* tw;
     Split matrix;
     size_t c0;
-    SIMD_INLINE void put(size_t i, const V4& re, const V4& im) const
+    template <typename V> SIMD_INLINE void put(size_t i, const V& re, const V& im) const
     {
         const size_t k2 = i / blockWidth, b = i % blockWidth, at = k2 * layout.rowStride + c0 + b;
-        V4 r = re, m = im, wr, wi;
+        V r = re, m = im, wr, wi;
         stepTwiddle(layout, tw, c0, b, k2, wr, wi);
         multiply(r, m, wr, wi);
         store(matrix.re + at, r);
@@ -380,10 +411,10 @@ struct TwiddledRowSink
     Split row;
     const double* wr;
     const double* wi;
-    SIMD_INLINE void put(size_t j1, const V4& re, const V4& im) const
+    template <typename V> SIMD_INLINE void put(size_t j1, const V& re, const V& im) const
     {
-        V4 r = re, m = im;
-        multiply(r, m, load(wr + j1), load(wi + j1));
+        V r = re, m = im;
+        multiply(r, m, loadAs<V>(wr + j1), loadAs<V>(wi + j1));
         store(row.re + j1, r);
         store(row.im + j1, m);
     }
@@ -391,26 +422,29 @@ struct TwiddledRowSink
 
 // Step 1 of the forward transform: the columns, eight at a time, from the signal's sample pairs;
 // multiplied by w_m^(j1 k2) into the matrix.
+template <bool Wide>
 SIMD_INLINE void forwardColumns(const Layout& layout, const double* tw, const double* data, const Scratch& s)
 {
     const size_t columns = layout.columns;
     for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
     {
         const ConstSplit f =
-            runStockham(layout.columnPlan, tw, InterleavedSource{data + 2 * c0, 2 * blockWidth}, columns,
-                        s.columnA, s.columnB, blockWidth, true);
-        lastStageInto(layout.columnPlan, tw, f, blockWidth, TwiddledColumnSink{layout, tw, s.a, c0});
+            runStockham<Wide>(layout.columnPlan, tw, InterleavedSource{data + 2 * c0, 2 * blockWidth},
+                              columns, s.columnA, s.columnB, blockWidth, true);
+        lastStageInto<Wide>(layout.columnPlan, tw, f, blockWidth, TwiddledColumnSink{layout, tw, s.a, c0});
     }
 }
 
 // Step 2 of the forward transform, each row in place; then the separation.
+template <bool Wide>
 SIMD_INLINE void forwardRows(const Layout& layout, const double* tw, const Scratch& s, double* re, double* im)
 {
     const double* rowTw = tw + layout.rowTwiddles;
     for (size_t row = 0; row < layout.rows; ++row)
     {
         const Split at = rowOf(layout, s.a, row);
-        runStockham(layout.rowPlan, rowTw, SplitSource{ConstSplit(at)}, 1, s.rowA, s.rowB, 1, false, &at);
+        runStockham<Wide>(layout.rowPlan, rowTw, SplitSource{ConstSplit(at)}, 1, s.rowA, s.rowB, 1, false,
+                          &at);
     }
     s.a.re[layout.columns] = s.a.re[0];
     s.a.im[layout.columns] = s.a.im[0];
@@ -419,6 +453,7 @@ SIMD_INLINE void forwardRows(const Layout& layout, const double* tw, const Scrat
 
 // The inverse of forwardRows: combined into the matrix, each row transformed in place and
 // multiplied by w_m^(j1 k2).
+template <bool Wide>
 SIMD_INLINE void inverseRows(const Layout& layout, const double* tw, const Scratch& s, const double* re,
                              const double* im)
 {
@@ -429,13 +464,14 @@ SIMD_INLINE void inverseRows(const Layout& layout, const double* tw, const Scrat
     {
         const Split at = rowOf(layout, s.a, row);
         const ConstSplit z =
-            runStockham(layout.rowPlan, rowTw, SplitSource{ConstSplit(at)}, 1, s.rowA, s.rowB, 1, true);
+            runStockham<Wide>(layout.rowPlan, rowTw, SplitSource{ConstSplit(at)}, 1, s.rowA, s.rowB, 1, true);
         const double* wr = tw + layout.rowStepTwiddles + row * layout.columns;
-        lastStageInto(layout.rowPlan, rowTw, z, 1, TwiddledRowSink{at, wr, wr + layout.m});
+        lastStageInto<Wide>(layout.rowPlan, rowTw, z, 1, TwiddledRowSink{at, wr, wr + layout.m});
     }
 }
 
 // The inverse of forwardColumns: the columns of the matrix, eight at a time, into the signal.
+template <bool Wide>
 SIMD_INLINE void inverseColumns(const Layout& layout, const double* tw, const Scratch& s, double* data)
 {
     const size_t rows = layout.rows, columns = layout.columns;
@@ -444,9 +480,9 @@ SIMD_INLINE void inverseColumns(const Layout& layout, const double* tw, const Sc
     const SwappedInterleavedSink signal{data};
     for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
     {
-        const ConstSplit f =
-            runStockham(layout.columnPlan, tw, SplitSource{ConstSplit(s.a.re + c0, s.a.im + c0), blockWidth},
-                        layout.rowStride, s.columnA, s.columnB, blockWidth);
+        const ConstSplit f = runStockham<Wide>(layout.columnPlan, tw,
+                                               SplitSource{ConstSplit(s.a.re + c0, s.a.im + c0), blockWidth},
+                                               layout.rowStride, s.columnA, s.columnB, blockWidth);
         for (size_t j2 = 0; j2 < rows; ++j2)
             for (size_t b = 0; b < blockWidth; b += 4)
                 signal.put(j2 * columns + c0 + b, load(f.re + blockWidth * j2 + b),
@@ -454,8 +490,9 @@ SIMD_INLINE void inverseColumns(const Layout& layout, const double* tw, const Sc
     }
 }
 
-SIMD_CLONES void forwardTransform(const Layout& layout, const double* data, double* re, double* im,
-                                  double* work, double* block, const double* tw)
+template <bool Wide>
+SIMD_INLINE void forwardImpl(const Layout& layout, const double* data, double* re, double* im, double* work,
+                             double* block, const double* tw)
 {
     const size_t m = layout.m;
     const Scratch s(layout, work, block, false);
@@ -463,41 +500,44 @@ SIMD_CLONES void forwardTransform(const Layout& layout, const double* data, doub
     // The first stage reads the signal's sample pairs directly where it is vectorised.
     if (layout.blocked)
     {
-        forwardColumns(layout, tw, data, s);
-        forwardRows(layout, tw, s, re, im);
+        forwardColumns<Wide>(layout, tw, data, s);
+        forwardRows<Wide>(layout, tw, s, re, im);
     }
     else if (m >= 16 && layout.direct.lastRadix() == 2)
     {
         // The last stage, radix-2, is computed by the separation as it reads.
-        const ConstSplit x = runStockham(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1, true);
+        const ConstSplit x =
+            runStockham<Wide>(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1, true);
         passes::separateSpectrum(passes::SpectrumBeforeRadix2{x.re, x.im, m / 2}, re, im, m, separation,
                                  separation + m / 2);
     }
     else if (m >= 16)
     {
-        const ConstSplit z = runStockham(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1);
+        const ConstSplit z = runStockham<Wide>(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1);
         passes::separateSpectrum(passes::StoredSpectrum{z.re, z.im}, re, im, m, separation,
                                  separation + m / 2);
     }
     else
     {
         passes::deinterleave(data, s.a.re, s.a.im, m);
-        const ConstSplit z = runStockham(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1);
+        const ConstSplit z =
+            runStockham<Wide>(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1);
         passes::separateSpectrum(passes::StoredSpectrum{z.re, z.im}, re, im, m, separation,
                                  separation + m / 2);
     }
 }
 
-SIMD_CLONES void inverseTransform(const Layout& layout, double* data, const double* re, const double* im,
-                                  double* work, double* block, const double* tw)
+template <bool Wide>
+SIMD_INLINE void inverseImpl(const Layout& layout, double* data, const double* re, const double* im,
+                             double* work, double* block, const double* tw)
 {
     const size_t m = layout.m;
     const Scratch s(layout, work, block, true);
     const double* separation = tw + layout.separationTwiddles;
     if (layout.blocked)
     {
-        inverseRows(layout, tw, s, re, im);
-        inverseColumns(layout, tw, s, data);
+        inverseRows<Wide>(layout, tw, s, re, im);
+        inverseColumns<Wide>(layout, tw, s, data);
         return;
     }
     // The stages run with the roles exchanged; the combined spectrum is stored the normal way round.
@@ -507,15 +547,54 @@ SIMD_CLONES void inverseTransform(const Layout& layout, double* data, const doub
     if (m >= 8)
     {
         const ConstSplit z =
-            runStockham(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1, true);
-        lastStageInto(layout.direct, tw, z, 1, signal);
+            runStockham<Wide>(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1, true);
+        lastStageInto<Wide>(layout.direct, tw, z, 1, signal);
     }
     else
     {
-        const ConstSplit z = runStockham(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1);
+        const ConstSplit z =
+            runStockham<Wide>(layout.direct, tw, SplitSource{ConstSplit(s.a)}, 1, s.b, s.a, 1);
         passes::interleave(z.im, z.re, data, m);
     }
 }
+
+SIMD_CLONES void forwardTransform(const Layout& layout, const double* data, double* re, double* im,
+                                  double* work, double* block, const double* tw)
+{
+    forwardImpl<false>(layout, data, re, im, work, block, tw);
+}
+
+SIMD_CLONES void inverseTransform(const Layout& layout, double* data, const double* re, const double* im,
+                                  double* work, double* block, const double* tw)
+{
+    inverseImpl<false>(layout, data, re, im, work, block, tw);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define WIDE_TRANSFORMS 1
+// The same with eight doubles per vector in the strided stages, for AVX-512 machines only.
+__attribute__((target("arch=x86-64-v4"))) void forwardWide(const Layout& layout, const double* data,
+                                                           double* re, double* im, double* work,
+                                                           double* block, const double* tw)
+{
+    forwardImpl<true>(layout, data, re, im, work, block, tw);
+}
+
+__attribute__((target("arch=x86-64-v4"))) void inverseWide(const Layout& layout, double* data,
+                                                           const double* re, const double* im, double* work,
+                                                           double* block, const double* tw)
+{
+    inverseImpl<true>(layout, data, re, im, work, block, tw);
+}
+
+bool wideVectorsAvailable()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512cd");
+}
+#endif
 
 // Cache lines are 64 bytes: the arrays start on a line, so that rows of eight doubles fill whole lines.
 constexpr size_t lineDoubles = 8;
@@ -553,6 +632,10 @@ template <typename T> void OouraFFT<T>::init(size_t newSize)
     }
 
     layout = std::make_unique<Layout>(newSize);
+#ifdef WIDE_TRANSFORMS
+    static const bool available = wideVectorsAvailable();
+    wideVectors = available;
+#endif
     twiddles.assign(layout->twiddleCount, T(0));
     workBuffer.assign(layout->workBufferSize() + lineDoubles, T(0));
     blockBuffer.assign(layout->blockBufferSize() + lineDoubles, T(0));
@@ -563,6 +646,11 @@ template <typename T> void OouraFFT<T>::fft(const T* data, T* re, T* im)
 {
     if (size < 2)
         return;
+#ifdef WIDE_TRANSFORMS
+    if (wideVectors)
+        return forwardWide(*layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
+                           twiddles.data());
+#endif
     forwardTransform(*layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
                      twiddles.data());
 }
@@ -571,6 +659,11 @@ template <typename T> void OouraFFT<T>::ifft(T* data, const T* re, const T* im)
 {
     if (size < 2)
         return;
+#ifdef WIDE_TRANSFORMS
+    if (wideVectors)
+        return inverseWide(*layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
+                           twiddles.data());
+#endif
     inverseTransform(*layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
                      twiddles.data());
 }

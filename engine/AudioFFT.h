@@ -49,6 +49,8 @@ public:
 
 private:
     uint64_t size = 0;
+    // Whether the transforms run their strided stages eight doubles wide (AVX-512).
+    bool wideVectors = false;
     // How a transform of this length is computed (its stages and where their tables are).
     std::unique_ptr<detail::Layout> layout;
     // Every table the stages read, computed once per length in init.

@@ -16,10 +16,14 @@
 namespace audiofft::stages
 {
 using simd::broadcast;
+using simd::broadcastAs;
+using simd::lanes;
 using simd::load;
+using simd::loadAs;
 using simd::store;
 using simd::transpose;
 using simd::V4;
+using simd::V8;
 
 struct Split
 {
@@ -44,15 +48,15 @@ struct SplitSource
 {
     ConstSplit x;
     size_t ahead = 0;
-    SIMD_INLINE void get(size_t i, V4& re, V4& im) const
+    template <typename V> SIMD_INLINE void get(size_t i, V& re, V& im) const
     {
         if (ahead != 0)
         {
             __builtin_prefetch(x.re + i + ahead);
             __builtin_prefetch(x.im + i + ahead);
         }
-        re = load(x.re + i);
-        im = load(x.im + i);
+        re = loadAs<V>(x.re + i);
+        im = loadAs<V>(x.im + i);
     }
     SplitSource shifted(size_t i) const { return {ConstSplit(x.re + i, x.im + i), ahead}; }
 };
@@ -61,11 +65,11 @@ struct InterleavedSource
 {
     const double* data;
     size_t ahead = 0;
-    SIMD_INLINE void get(size_t i, V4& re, V4& im) const
+    template <typename V> SIMD_INLINE void get(size_t i, V& re, V& im) const
     {
         if (ahead != 0)
             __builtin_prefetch(data + 2 * i + ahead);
-        const V4 a = load(data + 2 * i), b = load(data + 2 * i + 4);
+        const V a = loadAs<V>(data + 2 * i), b = loadAs<V>(data + 2 * i + lanes<V>);
         re = simd::evenLanes(a, b);
         im = simd::oddLanes(a, b);
     }
@@ -77,7 +81,7 @@ struct InterleavedSource
 struct SplitSink
 {
     Split y;
-    SIMD_INLINE void put(size_t i, const V4& re, const V4& im) const
+    template <typename V> SIMD_INLINE void put(size_t i, const V& re, const V& im) const
     {
         store(y.re + i, re);
         store(y.im + i, im);
@@ -87,10 +91,10 @@ struct SplitSink
 struct SwappedInterleavedSink
 {
     double* data;
-    SIMD_INLINE void put(size_t i, const V4& re, const V4& im) const
+    template <typename V> SIMD_INLINE void put(size_t i, const V& re, const V& im) const
     {
-        store(data + 2 * i, simd::lowHalves(simd::interleaveLow(im, re), simd::interleaveHigh(im, re)));
-        store(data + 2 * i + 4, simd::highHalves(simd::interleaveLow(im, re), simd::interleaveHigh(im, re)));
+        store(data + 2 * i, simd::zipLow(im, re));
+        store(data + 2 * i + lanes<V>, simd::zipHigh(im, re));
     }
 };
 
@@ -101,17 +105,17 @@ inline constexpr size_t twiddleRows(size_t radix)
     return 2 * (radix - 1);
 }
 
-struct Butterfly4
+template <typename V> struct Butterfly4
 {
-    V4 y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
+    V y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
 
-    SIMD_INLINE Butterfly4(const V4& a0r, const V4& a0i, const V4& a1r, const V4& a1i, const V4& a2r,
-                           const V4& a2i, const V4& a3r, const V4& a3i)
+    SIMD_INLINE Butterfly4(const V& a0r, const V& a0i, const V& a1r, const V& a1i, const V& a2r, const V& a2i,
+                           const V& a3r, const V& a3i)
     {
-        const V4 t0r = a0r + a2r, t0i = a0i + a2i;
-        const V4 t1r = a0r - a2r, t1i = a0i - a2i;
-        const V4 t2r = a1r + a3r, t2i = a1i + a3i;
-        const V4 t3r = a1r - a3r, t3i = a1i - a3i;
+        const V t0r = a0r + a2r, t0i = a0i + a2i;
+        const V t1r = a0r - a2r, t1i = a0i - a2i;
+        const V t2r = a1r + a3r, t2i = a1i + a3i;
+        const V t3r = a1r - a3r, t3i = a1i - a3i;
         y0r = t0r + t2r;
         y0i = t0i + t2i;
         y2r = t0r - t2r;
@@ -124,16 +128,16 @@ struct Butterfly4
     }
 };
 
-SIMD_INLINE void multiply(V4& re, V4& im, const V4& wr, const V4& wi)
+template <typename V> SIMD_INLINE void multiply(V& re, V& im, const V& wr, const V& wi)
 {
-    const V4 r = re * wr - im * wi;
+    const V r = re * wr - im * wi;
     im = re * wi + im * wr;
     re = r;
 }
 
 // A radix-4 stage whose input rows are `inStride` apart (the first stage of a block may read its
-// rows straight from a larger array); `stride` is a multiple of 4.
-template <typename Source, typename Sink>
+// rows straight from a larger array); `stride` is a multiple of the lanes of V.
+template <typename V, typename Source, typename Sink>
 SIMD_INLINE void radix4Strided(const Source& x, const Sink& y, size_t stride, size_t inStride, size_t quarter,
                                const double* tw)
 {
@@ -142,17 +146,17 @@ SIMD_INLINE void radix4Strided(const Source& x, const Sink& y, size_t stride, si
     {
         const size_t in = inStride * p;
         const size_t out = 4 * stride * p;
-        const V4 w1r = broadcast(tw[p]), w1i = broadcast(tw[quarter + p]);
-        const V4 w2r = broadcast(tw[2 * quarter + p]), w2i = broadcast(tw[3 * quarter + p]);
-        const V4 w3r = broadcast(tw[4 * quarter + p]), w3i = broadcast(tw[5 * quarter + p]);
-        for (size_t q = 0; q < stride; q += 4)
+        const V w1r = broadcastAs<V>(tw[p]), w1i = broadcastAs<V>(tw[quarter + p]);
+        const V w2r = broadcastAs<V>(tw[2 * quarter + p]), w2i = broadcastAs<V>(tw[3 * quarter + p]);
+        const V w3r = broadcastAs<V>(tw[4 * quarter + p]), w3i = broadcastAs<V>(tw[5 * quarter + p]);
+        for (size_t q = 0; q < stride; q += lanes<V>)
         {
-            V4 a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i;
+            V a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i;
             x.get(in + q, a0r, a0i);
             x.get(in + q + step, a1r, a1i);
             x.get(in + q + 2 * step, a2r, a2i);
             x.get(in + q + 3 * step, a3r, a3i);
-            Butterfly4 b(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i);
+            Butterfly4<V> b(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i);
             if (p != 0)
             {
                 multiply(b.y1r, b.y1i, w1r, w1i);
@@ -263,32 +267,32 @@ struct Butterfly8
 };
 
 // Output j of butterfly p (j > 0), multiplied by its twiddle w^(jp) unless p is 0.
-template <typename Sink>
-SIMD_INLINE void putTwiddled(const Sink& y, size_t at, const V4& outRe, const V4& outIm, const double* tw,
+template <typename V, typename Sink>
+SIMD_INLINE void putTwiddled(const Sink& y, size_t at, const V& outRe, const V& outIm, const double* tw,
                              size_t rowLength, size_t j, size_t p)
 {
-    V4 re = outRe, im = outIm;
+    V re = outRe, im = outIm;
     if (p != 0)
-        multiply(re, im, broadcast(tw[(2 * j - 2) * rowLength + p]),
-                 broadcast(tw[(2 * j - 1) * rowLength + p]));
+        multiply(re, im, broadcastAs<V>(tw[(2 * j - 2) * rowLength + p]),
+                 broadcastAs<V>(tw[(2 * j - 1) * rowLength + p]));
     y.put(at, re, im);
 }
 
 // A radix-8 stage, like radix4Strided with eight outputs per butterfly and `eighth` butterflies.
 // The even and the odd outputs are finished one after the other, to keep fewer values in registers.
-template <typename Source, typename Sink>
+template <typename V, typename Source, typename Sink>
 SIMD_INLINE void radix8Strided(const Source& x, const Sink& y, size_t stride, size_t inStride, size_t eighth,
                                const double* tw)
 {
     const size_t step = inStride * eighth;
-    const V4 half = broadcast(0.70710678118654752440);
+    const V half = broadcastAs<V>(0.70710678118654752440);
     for (size_t p = 0; p < eighth; ++p)
     {
         const size_t in = inStride * p;
         const size_t out = 8 * stride * p;
-        for (size_t q = 0; q < stride; q += 4)
+        for (size_t q = 0; q < stride; q += lanes<V>)
         {
-            V4 a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, a4r, a4i, a5r, a5i, a6r, a6i, a7r, a7i;
+            V a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i, a4r, a4i, a5r, a5i, a6r, a6i, a7r, a7i;
             x.get(in + q, a0r, a0i);
             x.get(in + q + step, a1r, a1i);
             x.get(in + q + 2 * step, a2r, a2i);
@@ -298,17 +302,17 @@ SIMD_INLINE void radix8Strided(const Source& x, const Sink& y, size_t stride, si
             x.get(in + q + 6 * step, a6r, a6i);
             x.get(in + q + 7 * step, a7r, a7i);
             {
-                const Butterfly4 even(a0r + a4r, a0i + a4i, a1r + a5r, a1i + a5i, a2r + a6r, a2i + a6i,
-                                      a3r + a7r, a3i + a7i);
+                const Butterfly4<V> even(a0r + a4r, a0i + a4i, a1r + a5r, a1i + a5i, a2r + a6r, a2i + a6i,
+                                         a3r + a7r, a3i + a7i);
                 y.put(out + q, even.y0r, even.y0i);
                 putTwiddled(y, out + 2 * stride + q, even.y1r, even.y1i, tw, eighth, 2, p);
                 putTwiddled(y, out + 4 * stride + q, even.y2r, even.y2i, tw, eighth, 4, p);
                 putTwiddled(y, out + 6 * stride + q, even.y3r, even.y3i, tw, eighth, 6, p);
             }
-            const V4 c1r = a1r - a5r, c1i = a1i - a5i, c2r = a2r - a6r, c2i = a2i - a6i;
-            const V4 c3r = a3r - a7r, c3i = a3i - a7i;
-            const Butterfly4 odd(a0r - a4r, a0i - a4i, (c1r + c1i) * half, (c1i - c1r) * half, c2i, -c2r,
-                                 (c3i - c3r) * half, -(c3r + c3i) * half);
+            const V c1r = a1r - a5r, c1i = a1i - a5i, c2r = a2r - a6r, c2i = a2i - a6i;
+            const V c3r = a3r - a7r, c3i = a3i - a7i;
+            const Butterfly4<V> odd(a0r - a4r, a0i - a4i, (c1r + c1i) * half, (c1i - c1r) * half, c2i, -c2r,
+                                    (c3i - c3r) * half, -(c3r + c3i) * half);
             putTwiddled(y, out + 1 * stride + q, odd.y0r, odd.y0i, tw, eighth, 1, p);
             putTwiddled(y, out + 3 * stride + q, odd.y1r, odd.y1i, tw, eighth, 3, p);
             putTwiddled(y, out + 5 * stride + q, odd.y2r, odd.y2i, tw, eighth, 5, p);
@@ -348,12 +352,13 @@ SIMD_INLINE void radix8Contiguous(const Source& x, Split y, size_t eighth, const
 }
 
 // A last radix-2 stage: sub-transforms of length 2, `half` of them, input rows `inStride` apart.
-template <typename Sink> SIMD_INLINE void radix2(ConstSplit x, const Sink& y, size_t half, size_t inStride)
+template <typename V, typename Sink>
+SIMD_INLINE void radix2(ConstSplit x, const Sink& y, size_t half, size_t inStride)
 {
-    for (size_t q = 0; q < half; q += 4)
+    for (size_t q = 0; q < half; q += lanes<V>)
     {
-        const V4 ar = load(x.re + q), ai = load(x.im + q);
-        const V4 br = load(x.re + q + inStride), bi = load(x.im + q + inStride);
+        const V ar = loadAs<V>(x.re + q), ai = loadAs<V>(x.im + q);
+        const V br = loadAs<V>(x.re + q + inStride), bi = loadAs<V>(x.im + q + inStride);
         y.put(q, ar + br, ai + bi);
         y.put(q + half, ar - br, ai - bi);
     }

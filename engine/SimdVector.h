@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 // Four doubles handled as one value. On x86-64 the hot functions are compiled three times: for
@@ -25,6 +26,27 @@ namespace simd
 {
 
 typedef double V4 __attribute__((vector_size(32)));
+// Eight doubles: one AVX-512 register, for the stages that run only where AVX-512 is present.
+typedef double V8 __attribute__((vector_size(64)));
+
+template <typename V> inline constexpr size_t lanes = sizeof(V) / sizeof(double);
+
+template <typename V> SIMD_INLINE V loadAs(const double* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename V> SIMD_INLINE V broadcastAs(double x)
+{
+    return V{} + x;
+}
+
+SIMD_INLINE void store(double* p, const V8& v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
 SIMD_INLINE V4 load(const double* p)
 {
@@ -72,6 +94,32 @@ SIMD_INLINE V4 evenLanes(const V4& a, const V4& b)
 SIMD_INLINE V4 oddLanes(const V4& a, const V4& b)
 {
     return __builtin_shufflevector(a, b, 1, 3, 5, 7);
+}
+// The even and the odd lanes of a followed by b, as in V4's evenLanes and oddLanes.
+SIMD_INLINE V8 evenLanes(const V8& a, const V8& b)
+{
+    return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+}
+SIMD_INLINE V8 oddLanes(const V8& a, const V8& b)
+{
+    return __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+// (a0, b0, a1, b1, ...) over the first and over the second half of the lanes.
+SIMD_INLINE V4 zipLow(const V4& a, const V4& b)
+{
+    return __builtin_shufflevector(a, b, 0, 4, 1, 5);
+}
+SIMD_INLINE V4 zipHigh(const V4& a, const V4& b)
+{
+    return __builtin_shufflevector(a, b, 2, 6, 3, 7);
+}
+SIMD_INLINE V8 zipLow(const V8& a, const V8& b)
+{
+    return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+SIMD_INLINE V8 zipHigh(const V8& a, const V8& b)
+{
+    return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
 }
 // (a3, a2, a1, a0)
 SIMD_INLINE V4 reverse(const V4& a)
