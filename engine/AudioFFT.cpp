@@ -39,6 +39,10 @@ double twiddleIm(size_t k, size_t n)
 constexpr size_t blockedFromLength = 4096;
 // Direct transforms of this many complex values or more use radix-8 stages.
 constexpr size_t radix8DirectFrom = 64;
+// Direct inverse transforms of this many complex values or more combine the spectrum in their
+// first stage, which computes each pair twice but saves a pass over arrays that no longer fit the
+// first-level cache.
+constexpr size_t combinedFirstStageFrom = 1024;
 // Columns transformed together: eight doubles make one cache line per row.
 constexpr size_t blockWidth = 8;
 // Doubles added to each row of the matrix: rows a power of two apart would all fall into the same
@@ -133,7 +137,8 @@ struct Layout
         {
             direct = StockhamPlan(m, m >= radix8DirectFrom);
             separationTwiddles = direct.twiddleCount();
-            twiddleCount = separationTwiddles + 2 * (m / 2);
+            // H for k < m/2 (the forward's separation), then for every k < m (the inverse's).
+            twiddleCount = separationTwiddles + 2 * (m / 2) + 2 * m;
         }
     }
 
@@ -208,6 +213,11 @@ struct Layout
         {
             tw[separationTwiddles + k] = twiddleRe(k, 2 * m);
             tw[separationTwiddles + m / 2 + k] = twiddleIm(k, 2 * m);
+        }
+        for (size_t k = 0; k < m; ++k)
+        {
+            tw[separationTwiddles + m + k] = twiddleRe(k, 2 * m);
+            tw[separationTwiddles + 2 * m + k] = twiddleIm(k, 2 * m);
         }
     }
 };
@@ -540,9 +550,18 @@ SIMD_INLINE void inverseImpl(const Layout& layout, double* data, const double* r
         inverseColumns<Wide>(layout, tw, s, data);
         return;
     }
+    const SwappedInterleavedSink signal{data};
+    if (m >= combinedFirstStageFrom)
+    {
+        // The first stage combines the spectrum as it reads it; the last writes the signal.
+        const double* h = separation + m;
+        const passes::CombiningSource source{re, im, h, h + m, m};
+        const ConstSplit z = runStockham<Wide>(layout.direct, tw, source, 1, s.b, s.a, 1, true);
+        lastStageInto<Wide>(layout.direct, tw, z, 1, signal);
+        return;
+    }
     // The stages run with the roles exchanged; the combined spectrum is stored the normal way round.
     passes::combineSpectrum(re, im, s.a.im, s.a.re, m, separation, separation + m / 2);
-    const SwappedInterleavedSink signal{data};
     // The last stage writes the signal's sample pairs directly where it is vectorised.
     if (m >= 8)
     {

@@ -11,6 +11,7 @@ using simd::broadcast;
 using simd::load;
 using simd::store;
 using simd::V4;
+using simd::V8;
 
 SIMD_INLINE void deinterleave(const double* data, double* zr, double* zi, size_t m)
 {
@@ -188,6 +189,45 @@ SIMD_INLINE void combineSpectrum(const double* re, const double* im, double* zr,
         zi[m - k] = scale * (ei - si);
     }
 }
+
+// combineSpectrum as the first stage of the inverse reads its input: Z[k] ... Z[k + 3] (k a
+// multiple of 4) computed from X on the way, with real and imaginary parts exchanged as the stages
+// of the inverse take them. `hr`/`hi` hold H for every k < m.
+struct CombiningSource
+{
+    const double* re;
+    const double* im;
+    const double* hr;
+    const double* hi;
+    size_t m;
+    SIMD_INLINE void get(size_t k, V4& outRe, V4& outIm) const
+    {
+        const size_t mk = m - k - 3;
+        const V4 ar = load(re + k), br = simd::reverse(load(re + mk));
+        V4 ai = load(im + k), bi = -simd::reverse(load(im + mk));
+        // The imaginary parts of DC and Nyquist do not count.
+        if (k == 0)
+        {
+            ai[0] = 0.0;
+            bi[0] = 0.0;
+        }
+        const V4 wr = load(hr + k), wi = load(hi + k);
+        const V4 sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
+        const V4 er = wi * dr - wr * di, ei = wr * dr + wi * di;
+        const V4 scale = broadcast(1.0 / static_cast<double>(2 * m));
+        outIm = scale * (sr + er);
+        outRe = scale * (si + ei);
+    } // Only the contiguous first stage reads this source, four values at a time; the strided stage
+    // code still needs the wide form to compile.
+    SIMD_INLINE void get(size_t k, V8& outRe, V8& outIm) const
+    {
+        V4 lowRe, lowIm, highRe, highIm;
+        get(k, lowRe, lowIm);
+        get(k + 4, highRe, highIm);
+        outRe = __builtin_shufflevector(lowRe, highRe, 0, 1, 2, 3, 4, 5, 6, 7);
+        outIm = __builtin_shufflevector(lowIm, highIm, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+};
 
 // Z as the four-step transform leaves it: Z[k2 + rows k1] is element k1 of row k2, rows `stride`
 // apart. Element `columns` of row 0 must repeat element 0: then Z[m - k] lies at row rows - k2,
