@@ -521,6 +521,13 @@ SIMD_INLINE void forwardImpl(const Layout& layout, const double* data, double* r
         passes::separateSpectrum(passes::SpectrumBeforeRadix2{x.re, x.im, m / 2}, re, im, m, separation,
                                  separation + m / 2);
     }
+    else if (m >= 16 && layout.direct.lastRadix() == 4)
+    {
+        // The last stage, radix-4, is computed by the separation as it reads.
+        const ConstSplit x =
+            runStockham<Wide>(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1, true);
+        passes::separateAfterRadix4(x, re, im, m, separation, separation + m / 2);
+    }
     else if (m >= 16)
     {
         const ConstSplit z = runStockham<Wide>(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1);

@@ -150,6 +150,64 @@ SIMD_INLINE void separateSpectrum(const Spectrum& z, double* re, double* im, siz
     }
 }
 
+// separateSpectrum computing the last stage, radix-4 without twiddles (quarter = m/4 columns), on
+// the way: Z[q + quarter r] is output r of the butterfly over x[q + quarter j], j = 0 ... 3. Each
+// block of four q is paired with the block quarter - q - 3 ... quarter - q, whose outputs 3 and 2
+// are the partners of outputs 0 and 1; q = 0 and m/2 are finished on their own afterwards.
+// x is read up to three values past its end.
+SIMD_INLINE void separateAfterRadix4(stages::ConstSplit x, double* re, double* im, size_t m, const double* hr,
+                                     const double* hi)
+{
+    const size_t quarter = m / 4;
+    const V4 one2 = broadcast(0.5);
+    auto butterfly = [&x, quarter](size_t q) SIMD_LAMBDA
+    {
+        return stages::Butterfly4<V4>(load(x.re + q), load(x.im + q), load(x.re + q + quarter),
+                                      load(x.im + q + quarter), load(x.re + q + 2 * quarter),
+                                      load(x.im + q + 2 * quarter), load(x.re + q + 3 * quarter),
+                                      load(x.im + q + 3 * quarter));
+    };
+    auto pair = [&](size_t k, const V4& ar, const V4& ai, const V4& mr, const V4& mi) SIMD_LAMBDA
+    {
+        const V4 br = simd::reverse(mr), bi = -simd::reverse(mi);
+        const V4 wr = load(hr + k), wi = load(hi + k);
+        const V4 sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
+        const V4 er = wr * di + wi * dr, ei = wi * di - wr * dr;
+        const size_t mirror = m - k - 3;
+        store(re + k, one2 * (sr + er));
+        store(im + k, one2 * (si + ei));
+        store(re + mirror, simd::reverse(one2 * (sr - er)));
+        store(im + mirror, simd::reverse(one2 * (ei - si)));
+    };
+    for (size_t q = 0; q < quarter; q += 4)
+    {
+        const stages::Butterfly4<V4> z = butterfly(q), partner = butterfly(quarter - q - 3);
+        pair(q, z.y0r, z.y0i, partner.y3r, partner.y3i);
+        pair(q + quarter, z.y1r, z.y1i, partner.y2r, partner.y2i);
+    }
+    // q = 0: Z[0], Z[quarter], Z[m/2] and Z[3 quarter].
+    const double x0r = x.re[0], x0i = x.im[0], x1r = x.re[quarter], x1i = x.im[quarter];
+    const double x2r = x.re[2 * quarter], x2i = x.im[2 * quarter], x3r = x.re[3 * quarter],
+                 x3i = x.im[3 * quarter];
+    const double t0r = x0r + x2r, t0i = x0i + x2i, t1r = x0r - x2r, t1i = x0i - x2i;
+    const double t2r = x1r + x3r, t2i = x1i + x3i, t3r = x1r - x3r, t3i = x1i - x3i;
+    const double z0r = t0r + t2r, z0i = t0i + t2i, z2r = t0r - t2r, z2i = t0i - t2i;
+    re[0] = z0r + z0i;
+    re[m] = z0r - z0i;
+    im[0] = 0.0;
+    im[m] = 0.0;
+    re[m / 2] = z2r;
+    im[m / 2] = -z2i;
+    // Z[quarter] = t1 - i t3 pairs with Z[3 quarter] = t1 + i t3.
+    const double ar = t1r + t3i, ai = t1i - t3r, br = t1r - t3i, bi = -(t1i + t3r);
+    const double sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
+    const double er = hr[quarter] * di + hi[quarter] * dr, ei = hi[quarter] * di - hr[quarter] * dr;
+    re[quarter] = 0.5 * (sr + er);
+    im[quarter] = 0.5 * (si + ei);
+    re[m - quarter] = 0.5 * (sr - er);
+    im[m - quarter] = 0.5 * (ei - si);
+}
+
 // The inverse of separateSpectrum, scaled by 1/n: with A = X[k], B = conj X[m-k],
 // Z[k] = (S + D)/n and Z[m-k] = conj(S - D)/n, where S = A + B and D = i conj(H) (A - B).
 SIMD_INLINE void combineSpectrum(const double* re, const double* im, double* zr, double* zi, size_t m,

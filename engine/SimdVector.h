@@ -13,6 +13,8 @@
 #endif
 
 #define SIMD_INLINE inline __attribute__((always_inline))
+// A lambda's body is a function of its own: inlined, it is compiled for the caller's instructions.
+#define SIMD_LAMBDA __attribute__((always_inline))
 
 // The clones' ifunc resolvers run before ThreadSanitizer's runtime is set up and crash
 // the process at load time, so sanitizer builds use the default version only.
