@@ -45,6 +45,14 @@ constexpr size_t radix8DirectFrom = 64;
 constexpr size_t combinedFirstStageFrom = 1024;
 // Columns transformed together: eight doubles make one cache line per row.
 constexpr size_t blockWidth = 8;
+// The inverse's last step writes the signal, whose rows are a power of two apart and need not start
+// on a cache line: the wider its blocks, the fewer lines it writes in part (which, all in the same
+// few cache sets, are evicted before the next block completes them).
+constexpr size_t signalBlockWidth = 16;
+// The longest rows of the matrix (of the lengths tried, the fastest: the rows are transformed in
+// place in the first-level cache); the columns get at least 16 values, two stages, of which the
+// last writes straight into the matrix.
+constexpr size_t maxColumns = 512;
 // Doubles added to each row of the matrix: rows a power of two apart would all fall into the same
 // few cache sets when a column is read.
 constexpr size_t rowPadding = 8;
@@ -122,7 +130,7 @@ struct Layout
         blocked = m >= blockedFromLength;
         if (blocked)
         {
-            columns = size_t(1) << ((log2Of(m) + 1) / 2);
+            columns = std::min(maxColumns, m / 16);
             rows = m / columns;
             rowStride = columns + rowPadding;
             columnPlan = StockhamPlan(rows, true);
@@ -142,21 +150,13 @@ struct Layout
         }
     }
 
-    static size_t log2Of(size_t x)
-    {
-        size_t bits = 0;
-        while ((size_t(1) << (bits + 1)) <= x)
-            ++bits;
-        return bits;
-    }
-
     // Two split arrays of m values for the direct transform's stages to alternate between; the
     // blocked transform keeps its matrix in the first (each row with its padding).
     size_t workBufferSize() const { return 4 * (m + (blocked ? rows * rowPadding : 0) + scratchGap); }
     // The blocked transform's pieces: two split arrays for the columns, two for the rows.
     size_t blockBufferSize() const
     {
-        return blocked ? 4 * (blockWidth * rows + scratchGap) + 4 * (columns + scratchGap) : 0;
+        return blocked ? 4 * (signalBlockWidth * rows + scratchGap) + 4 * (columns + scratchGap) : 0;
     }
 
     void fillTwiddles(double* tw) const
@@ -363,8 +363,8 @@ struct Scratch
             return;
         }
         a = split(work, layout.rows * layout.rowStride);
-        columnA = split(block, blockWidth * layout.rows);
-        columnB = split(block, blockWidth * layout.rows);
+        columnA = split(block, signalBlockWidth * layout.rows);
+        columnB = split(block, signalBlockWidth * layout.rows);
         rowA = split(block, layout.columns);
         rowB = split(block, layout.columns);
     }
@@ -488,15 +488,15 @@ SIMD_INLINE void inverseColumns(const Layout& layout, const double* tw, const Sc
     // The block is finished in the first-level cache and then written row by row: the last stage's
     // own order of writing would scatter it over the signal.
     const SwappedInterleavedSink signal{data};
-    for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
+    constexpr size_t width = signalBlockWidth;
+    for (size_t c0 = 0; c0 < columns; c0 += width)
     {
-        const ConstSplit f = runStockham<Wide>(layout.columnPlan, tw,
-                                               SplitSource{ConstSplit(s.a.re + c0, s.a.im + c0), blockWidth},
-                                               layout.rowStride, s.columnA, s.columnB, blockWidth);
+        const ConstSplit f =
+            runStockham<Wide>(layout.columnPlan, tw, SplitSource{ConstSplit(s.a.re + c0, s.a.im + c0), width},
+                              layout.rowStride, s.columnA, s.columnB, width);
         for (size_t j2 = 0; j2 < rows; ++j2)
-            for (size_t b = 0; b < blockWidth; b += 4)
-                signal.put(j2 * columns + c0 + b, load(f.re + blockWidth * j2 + b),
-                           load(f.im + blockWidth * j2 + b));
+            for (size_t b = 0; b < width; b += 4)
+                signal.put(j2 * columns + c0 + b, load(f.re + width * j2 + b), load(f.im + width * j2 + b));
     }
 }
 
