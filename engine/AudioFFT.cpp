@@ -658,14 +658,20 @@ template <typename T> void OouraFFT<T>::init(size_t newSize)
     }
 
     layout = std::make_unique<Layout>(newSize);
-#ifdef WIDE_TRANSFORMS
-    static const bool available = wideVectorsAvailable();
-    wideVectors = available;
-#endif
+    setWideVectorsAllowed(wideVectorsAllowed);
     twiddles.assign(layout->twiddleCount, T(0));
     workBuffer.assign(layout->workBufferSize() + lineDoubles, T(0));
     blockBuffer.assign(layout->blockBufferSize() + lineDoubles, T(0));
     layout->fillTwiddles(twiddles.data());
+}
+
+template <typename T> void OouraFFT<T>::setWideVectorsAllowed(bool allowed)
+{
+    wideVectorsAllowed = allowed;
+#ifdef WIDE_TRANSFORMS
+    static const bool available = wideVectorsAvailable();
+    wideVectors = allowed && available;
+#endif
 }
 
 template <typename T> void OouraFFT<T>::fft(const T* data, T* re, T* im)

@@ -47,9 +47,15 @@ public:
 
     size_t getSize() const { return size; }
 
+    // On AVX-512 machines the transforms run their strided stages eight doubles wide; false keeps
+    // them to the four-wide code every other machine runs (for comparing the two).
+    void setWideVectorsAllowed(bool allowed);
+    bool usesWideVectors() const { return wideVectors; }
+
 private:
     uint64_t size = 0;
     // Whether the transforms run their strided stages eight doubles wide (AVX-512).
+    bool wideVectorsAllowed = true;
     bool wideVectors = false;
     // How a transform of this length is computed (its stages and where their tables are).
     std::unique_ptr<detail::Layout> layout;

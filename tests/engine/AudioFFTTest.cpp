@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <limits>
 #include <random>
@@ -269,6 +270,86 @@ TEST(AudioFFT, AccuracyAgainstDirectDFT)
         for (size_t i = 0; i < positions.size(); ++i)
             ASSERT_LE(std::abs(y[positions[i]] - exactSignal[i]), inverseBound)
                 << "inverse n=" << n << " x[" << positions[i] << "]";
+    }
+}
+
+// An independent reference: a plain iterative radix-2 FFT in long double, e^(sign 2 pi i jk/n).
+void referenceTransform(std::vector<std::complex<long double>>& a, long double sign)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    const long double twoPi = 6.283185307179586476925286766559005768L;
+    std::vector<std::complex<long double>> w(n / 2);
+    for (size_t k = 0; k < n / 2; ++k)
+        w[k] = std::polar(1.0L, sign * twoPi * static_cast<long double>(k) / static_cast<long double>(n));
+    for (size_t length = 2; length <= n; length *= 2)
+        for (size_t start = 0; start < n; start += length)
+            for (size_t k = 0; k < length / 2; ++k)
+            {
+                const std::complex<long double> t = w[k * (n / length)] * a[start + k + length / 2];
+                a[start + k + length / 2] = a[start + k] - t;
+                a[start + k] += t;
+            }
+}
+
+// Every bin of the forward and every sample of the inverse, at every length up to 65536, for both
+// vector widths the transforms have (on machines without AVX-512 both runs take the same code):
+// large transforms reorder their data through several steps, and a mistake there may touch only
+// some bins. Bound as in AccuracyAgainstDirectDFT.
+TEST(AudioFFT, EveryBinAndSampleAgainstReference)
+{
+    for (size_t n = 2; n <= 65536; n *= 2)
+    {
+        const double bound = log2Of(n) * eps;
+        const Signal x = randomSignal(n, unsigned(7 * n + 3));
+        const double forwardBound = bound * norm2(x);
+        std::vector<std::complex<long double>> exactSpectrum(x.begin(), x.end());
+        referenceTransform(exactSpectrum, -1.0L);
+
+        Spectrum spectrum(n);
+        const Signal a = randomSignal(n / 2 + 1, unsigned(n + 11)),
+                     b = randomSignal(n / 2 + 1, unsigned(n + 12));
+        std::vector<std::complex<long double>> hermitian(n);
+        long double energy = 0;
+        for (size_t k = 0; k <= n / 2; ++k)
+        {
+            spectrum.re[k] = a[k];
+            spectrum.im[k] = (k == 0 || k == n / 2) ? 0.0 : b[k];
+            hermitian[k] = {spectrum.re[k], spectrum.im[k]};
+            hermitian[(n - k) % n] = std::conj(hermitian[k]);
+            energy += ((k == 0 || k == n / 2) ? 1.0L : 2.0L) * std::norm(hermitian[k]);
+        }
+        referenceTransform(hermitian, 1.0L);
+        const double inverseBound = bound * double(std::sqrt(energy / static_cast<long double>(n)));
+
+        for (const bool wide : {true, false})
+        {
+            audiofft::OouraFFT<double> fft;
+            fft.setWideVectorsAllowed(wide);
+            fft.init(n);
+            const Spectrum s = forward(fft, x);
+            for (size_t k = 0; k <= n / 2; ++k)
+            {
+                ASSERT_LE(std::abs(s.re[k] - double(exactSpectrum[k].real())), forwardBound)
+                    << "forward n=" << n << " wide=" << wide << " re[" << k << "]";
+                ASSERT_LE(std::abs(s.im[k] - double(exactSpectrum[k].imag())), forwardBound)
+                    << "forward n=" << n << " wide=" << wide << " im[" << k << "]";
+            }
+            Signal y(n);
+            fft.ifft(y.data(), spectrum.re.data(), spectrum.im.data());
+            for (size_t j = 0; j < n; ++j)
+                ASSERT_LE(std::abs(y[j] - double(hermitian[j].real() / static_cast<long double>(n))),
+                          inverseBound)
+                    << "inverse n=" << n << " wide=" << wide << " x[" << j << "]";
+        }
     }
 }
 
