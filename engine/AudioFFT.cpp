@@ -123,7 +123,7 @@ struct Layout
     size_t rows = 0, columns = 0, rowStride = 0;
     StockhamPlan direct, rowPlan, columnPlan;
     size_t rowTwiddles = 0, columnTwiddles = 0, stepTwiddles = 0, rowStepTwiddles = 0, separationTwiddles = 0,
-           twiddleCount = 0;
+           fullSeparationTwiddles = 0, twiddleCount = 0;
 
     explicit Layout(size_t n) : m(n / 2)
     {
@@ -146,7 +146,8 @@ struct Layout
             direct = StockhamPlan(m, m >= radix8DirectFrom);
             separationTwiddles = direct.twiddleCount();
             // H for k < m/2 (the forward's separation), then for every k < m (the inverse's).
-            twiddleCount = separationTwiddles + 2 * (m / 2) + 2 * m;
+            fullSeparationTwiddles = separationTwiddles + 2 * (m / 2);
+            twiddleCount = fullSeparationTwiddles + 2 * m;
         }
     }
 
@@ -216,8 +217,8 @@ struct Layout
         }
         for (size_t k = 0; k < m; ++k)
         {
-            tw[separationTwiddles + m + k] = twiddleRe(k, 2 * m);
-            tw[separationTwiddles + 2 * m + k] = twiddleIm(k, 2 * m);
+            tw[fullSeparationTwiddles + k] = twiddleRe(k, 2 * m);
+            tw[fullSeparationTwiddles + m + k] = twiddleIm(k, 2 * m);
         }
     }
 };
@@ -561,7 +562,7 @@ SIMD_INLINE void inverseImpl(const Layout& layout, double* data, const double* r
     if (m >= combinedFirstStageFrom)
     {
         // The first stage combines the spectrum as it reads it; the last writes the signal.
-        const double* h = separation + m;
+        const double* h = tw + layout.fullSeparationTwiddles;
         const passes::CombiningSource source{re, im, h, h + m, m};
         const ConstSplit z = runStockham<Wide>(layout.direct, tw, source, 1, s.b, s.a, 1, true);
         lastStageInto<Wide>(layout.direct, tw, z, 1, signal);
