@@ -50,8 +50,7 @@ constexpr size_t blockWidth = 8;
 // few cache sets, are evicted before the next block completes them).
 constexpr size_t signalBlockWidth = 16;
 // The longest rows of the matrix (of the lengths tried, the fastest: the rows are transformed in
-// place in the first-level cache); the columns get at least 16 values, two stages, of which the
-// last writes straight into the matrix.
+// place in the first-level cache); the columns have at least eight values.
 constexpr size_t maxColumns = 512;
 // Doubles added to each row of the matrix: rows a power of two apart would all fall into the same
 // few cache sets when a column is read.
@@ -130,7 +129,7 @@ struct Layout
         blocked = m >= blockedFromLength;
         if (blocked)
         {
-            columns = std::min(maxColumns, m / 16);
+            columns = std::min(maxColumns, m / 8);
             rows = m / columns;
             rowStride = columns + rowPadding;
             columnPlan = StockhamPlan(rows, true);
@@ -439,10 +438,17 @@ SIMD_INLINE void forwardColumns(const Layout& layout, const double* tw, const do
     const size_t columns = layout.columns;
     for (size_t c0 = 0; c0 < columns; c0 += blockWidth)
     {
+        const InterleavedSource source{data + 2 * c0, 2 * blockWidth};
+        const TwiddledColumnSink sink{layout, tw, s.a, c0};
+        if (layout.columnPlan.stageCount == 1)
+        {
+            // Eight rows: one radix-8 stage, from the signal straight into the matrix.
+            radix8Any<Wide>(source, sink, blockWidth, columns, 1, tw);
+            continue;
+        }
         const ConstSplit f =
-            runStockham<Wide>(layout.columnPlan, tw, InterleavedSource{data + 2 * c0, 2 * blockWidth},
-                              columns, s.columnA, s.columnB, blockWidth, true);
-        lastStageInto<Wide>(layout.columnPlan, tw, f, blockWidth, TwiddledColumnSink{layout, tw, s.a, c0});
+            runStockham<Wide>(layout.columnPlan, tw, source, columns, s.columnA, s.columnB, blockWidth, true);
+        lastStageInto<Wide>(layout.columnPlan, tw, f, blockWidth, sink);
     }
 }
 
