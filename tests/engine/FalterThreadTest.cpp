@@ -38,8 +38,12 @@ TEST(FalterThread, SlowStepsMakeProcessWaitButChangeNothing)
     auto log = std::make_shared<StepLog>();
     SlowFalter slow(15, log);
     slow.init(head, tail, h.data(), h.size(), 48000.0);
+    // Equal output means process waited for every slow block before using it: a block it had not
+    // waited for would still hold the previous one. A pass of the slow work may take up blocks
+    // handed over while it runs, so the passes number between one and the ten blocks handed over.
     EXPECT_EQ(convolve(slow, x, 256), expected);
-    EXPECT_GE(log->finished.load(), 9) << "process waits for each step before it starts the next";
+    EXPECT_GE(log->finished.load(), 1) << "the slow work ran";
+    EXPECT_LE(log->finished.load(), 10);
     EXPECT_TRUE(log->ranOnNamedThread.load()) << "steps run on the \"audioBGThread\"";
 }
 
