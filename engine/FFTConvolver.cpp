@@ -32,6 +32,24 @@ size_t nextPowerOfTwo(size_t n)
     return power;
 }
 
+void storePartitionSpectra(const double* ir, size_t irLen, size_t block, audiofft::OouraFFT<double>& fft,
+                           Buffer<double>& work, SplitComplex& spectrum, ChunkedSpectra& irSpectra,
+                           SplitComplex& firstPartition)
+{
+    const size_t fftLength = 2 * block;
+    for (size_t p = 0; p * block < irLen; ++p)
+    {
+        const size_t offset = p * block;
+        const size_t taken = std::min(block, irLen - offset);
+        std::copy_n(ir + offset, taken, work.data());
+        std::fill(work.data() + taken, work.data() + fftLength, 0.0);
+        fft.fft(work.data(), spectrum.re.data(), spectrum.im.data());
+        irSpectra.store(p, spectrum.re.data(), spectrum.im.data());
+        if (p == 0)
+            firstPartition.copyFrom(spectrum);
+    }
+}
+
 FFTFalter::~FFTFalter()
 {
     reset();
@@ -62,17 +80,7 @@ bool FFTFalter::initUntrimmed(size_t blockSize, const double* ir, size_t irLen)
     irSpectra.resize(partitionCount, block);
     firstPartition.resize(spectrumLength);
     currentSpectrum.resize(spectrumLength);
-    for (size_t i = 0; i < partitionCount; ++i)
-    {
-        const size_t offset = i * block;
-        const size_t taken = std::min(block, irLen - offset);
-        std::copy_n(ir + offset, taken, fftWork.data());
-        std::fill(fftWork.data() + taken, fftWork.data() + fftLength, 0.0);
-        fft.fft(fftWork.data(), currentSpectrum.re.data(), currentSpectrum.im.data());
-        irSpectra.store(i, currentSpectrum.re.data(), currentSpectrum.im.data());
-        if (i == 0)
-            firstPartition.copyFrom(currentSpectrum);
-    }
+    storePartitionSpectra(ir, irLen, block, fft, fftWork, currentSpectrum, irSpectra, firstPartition);
     currentSpectrum.setZero();
     olderSum.resize(spectrumLength);
     blockSum.resize(spectrumLength);

@@ -85,4 +85,11 @@ size_t trimmedLength(const double* ir, size_t irLen);
 // The smallest power of two not below n (n >= 1).
 size_t nextPowerOfTwo(size_t n);
 
+// Cuts a response into partitions of `block` samples and stores the spectrum of each, zero-padded
+// to 2 x block, in irSpectra (already sized for them); partition 0's spectrum is also copied to
+// firstPartition. fft (length 2 x block), work (2 x block samples) and spectrum are scratch.
+void storePartitionSpectra(const double* ir, size_t irLen, size_t block, audiofft::OouraFFT<double>& fft,
+                           Buffer<double>& work, SplitComplex& spectrum, ChunkedSpectra& irSpectra,
+                           SplitComplex& firstPartition);
+
 } // namespace fftfalter

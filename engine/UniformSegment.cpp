@@ -1,5 +1,6 @@
 #include "engine/UniformSegment.h"
 
+#include "engine/FFTConvolver.h"
 #include "engine/VectorKernels.h"
 
 #include <algorithm>
@@ -29,20 +30,8 @@ void UniformSegment::init(size_t newBlockLength, const double* ir, size_t irLen)
     spectrum.resize(spectrumLength);
     irSpectra.resize(partitionCount, blockLength);
     inputSpectra.resize(partitionCount, blockLength);
-    for (size_t p = 0; p < partitionCount; ++p)
-    {
-        const size_t offset = p * blockLength;
-        const size_t taken = std::min<size_t>(blockLength, irLen - offset);
-        std::copy_n(ir + offset, taken, fftWork.data());
-        std::fill(fftWork.data() + taken, fftWork.data() + fftLength, 0.0);
-        fft.fft(fftWork.data(), spectrum.re.data(), spectrum.im.data());
-        irSpectra.store(p, spectrum.re.data(), spectrum.im.data());
-        if (p == 0)
-        {
-            firstPartition.resize(spectrumLength);
-            firstPartition.copyFrom(spectrum);
-        }
-    }
+    firstPartition.resize(spectrumLength);
+    storePartitionSpectra(ir, irLen, blockLength, fft, fftWork, spectrum, irSpectra, firstPartition);
     prepared.resize(spectrumLength);
     slice.resize(spectrumLength);
     overlap.resize(blockLength);
