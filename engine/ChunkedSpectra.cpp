@@ -3,6 +3,7 @@
 #include "engine/VectorKernels.h"
 
 #include <algorithm>
+#include <array>
 
 namespace fftfalter
 {
@@ -37,16 +38,16 @@ void ChunkedSpectra::store(size_t index, const double* re, const double* im)
 }
 
 void ChunkedSpectra::sumOfProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b,
-                                   size_t bFirst, size_t terms, double* re, double* im)
+                                   size_t bFirst, size_t terms, double* re, double* im, bool accumulate)
 {
     const size_t bins = a.bins;
     // b's run up to its end, then from its start.
     const size_t firstRun = std::min(terms, b.count - bFirst);
     const size_t secondRun = terms - firstRun;
+    double nyquistSum = accumulate ? re[bins] : 0.0;
     SumOfChunkedProducts(re, im, a.values.data() + aFirst * 2 * chunkBins, a.count * 2 * chunkBins,
                          b.values.data() + bFirst * 2 * chunkBins, b.values.data(), b.count * 2 * chunkBins,
-                         firstRun, secondRun, a.chunks);
-    double nyquistSum = 0.0;
+                         firstRun, secondRun, a.chunks, accumulate);
     for (size_t j = 0; j < firstRun; ++j)
         nyquistSum += a.nyquist[aFirst + j] * b.nyquist[bFirst + j];
     for (size_t j = 0; j < secondRun; ++j)
@@ -54,6 +55,74 @@ void ChunkedSpectra::sumOfProducts(const ChunkedSpectra& a, size_t aFirst, const
     // Written after the chunks, whose last one may reach past the Nyquist bin of a short spectrum.
     re[bins] = nyquistSum;
     im[bins] = 0.0;
+}
+
+void ChunkedSpectra::addProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b,
+                                 size_t bFirst, size_t terms, double* re, double* im, size_t chunkBegin,
+                                 size_t chunkEnd)
+{
+    chunkEnd = std::min(chunkEnd, a.chunks);
+    if (chunkBegin >= chunkEnd)
+        return;
+    const size_t firstRun = std::min(terms, b.count - bFirst);
+    const size_t secondRun = terms - firstRun;
+    const size_t aStride = a.count * 2 * chunkBins;
+    const size_t bStride = b.count * 2 * chunkBins;
+    const size_t bins = a.bins;
+    const double nyquistBefore = re[bins];
+    SumOfChunkedProducts(re + chunkBegin * chunkBins, im + chunkBegin * chunkBins,
+                         a.values.data() + chunkBegin * aStride + aFirst * 2 * chunkBins, aStride,
+                         b.values.data() + chunkBegin * bStride + bFirst * 2 * chunkBins,
+                         b.values.data() + chunkBegin * bStride, bStride, firstRun, secondRun,
+                         chunkEnd - chunkBegin, true);
+    // A short spectrum's one chunk covers the Nyquist bin too; its value is restored and summed here.
+    re[bins] = nyquistBefore;
+    if (chunkEnd < a.chunks)
+        return;
+    for (size_t j = 0; j < terms; ++j)
+        re[bins] += a.nyquist[aFirst + j] * b.nyquist[(bFirst + j) % b.count];
+    im[bins] = 0.0;
+}
+
+void ChunkedSpectra::sumOfProductGroups(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b,
+                                        size_t bFirst, size_t terms, double* const* re, double* const* im,
+                                        size_t chunkBegin, size_t chunkEnd)
+{
+    constexpr size_t sums = chunkedProductGroupSize;
+    chunkEnd = std::min(chunkEnd, a.chunks);
+    if (chunkBegin >= chunkEnd)
+        return;
+    const size_t firstRun = std::min(terms, b.count - bFirst);
+    const size_t secondRun = terms - firstRun;
+    const size_t available = a.count - aFirst;
+    const size_t aStride = a.count * 2 * chunkBins;
+    const size_t bStride = b.count * 2 * chunkBins;
+    std::array<double*, sums> chunkRe, chunkIm;
+    for (size_t k = 0; k < sums; ++k)
+    {
+        chunkRe[k] = re[k] + chunkBegin * chunkBins;
+        chunkIm[k] = im[k] + chunkBegin * chunkBins;
+    }
+    SumOfChunkedProductGroups(
+        chunkRe.data(), chunkIm.data(), a.values.data() + chunkBegin * aStride + aFirst * 2 * chunkBins,
+        aStride, available, b.values.data() + chunkBegin * bStride + bFirst * 2 * chunkBins,
+        b.values.data() + chunkBegin * bStride, bStride, firstRun, secondRun, chunkEnd - chunkBegin);
+    if (chunkEnd < a.chunks)
+        return;
+    const size_t bins = a.bins;
+    double nyquistSums[sums] = {};
+    for (size_t j = 0; j < terms; ++j)
+    {
+        const double input = b.nyquist[(bFirst + j) % b.count];
+        for (size_t k = 0; k < sums && j + k < available; ++k)
+            nyquistSums[k] += a.nyquist[aFirst + j + k] * input;
+    }
+    // Written after the chunks, whose last one may reach past the Nyquist bin of a short spectrum.
+    for (size_t k = 0; k < sums; ++k)
+    {
+        re[k][bins] = nyquistSums[k];
+        im[k][bins] = 0.0;
+    }
 }
 
 } // namespace fftfalter

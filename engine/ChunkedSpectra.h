@@ -27,8 +27,23 @@ public:
     size_t getChunkCount() const { return chunks; }
 
     // re + i im (bins + 1 values) = sum over j < terms of a[aFirst + j] * b[(bFirst + j) mod b.size()].
+    // With accumulate, adds that sum to the values already in re and im.
     static void sumOfProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b, size_t bFirst,
-                              size_t terms, double* re, double* im);
+                              size_t terms, double* re, double* im, bool accumulate = false);
+
+    // Adds the same sum for the bins of chunks [chunkBegin, chunkEnd) only (the Nyquist bin with the
+    // last chunk) to the values already in re and im.
+    static void addProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b, size_t bFirst,
+                            size_t terms, double* re, double* im, size_t chunkBegin, size_t chunkEnd);
+
+    // chunkedProductGroupSize sums in one pass over the operands, for the bins of chunks
+    // [chunkBegin, chunkEnd) only (the Nyquist bin with the last chunk): for each k, re[k] + i im[k]
+    // = sum over j < terms of a[aFirst + j + k] * b[(bFirst + j) mod b.size()], leaving out the terms
+    // past a's last spectrum. Each chunk reads a's and b's values for it in one sequential run, so
+    // a range of chunks streams through memory in order.
+    static void sumOfProductGroups(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b,
+                                   size_t bFirst, size_t terms, double* const* re, double* const* im,
+                                   size_t chunkBegin, size_t chunkEnd);
 
 private:
     double* chunkStart(size_t chunk, size_t index)

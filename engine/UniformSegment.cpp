@@ -23,7 +23,6 @@ void UniformSegment::init(size_t newBlockLength, const double* ir, size_t irLen)
     fftLength = 2 * blockLength;
     spectrumLength = blockLength + 1;
     partitionCount = (irLen + blockLength - 1) / blockLength;
-    partitionsPerSlice = std::max<size_t>(1, productsPerSlice / spectrumLength);
 
     fft.init(fftLength);
     fftWork.resize(fftLength);
@@ -32,29 +31,38 @@ void UniformSegment::init(size_t newBlockLength, const double* ir, size_t irLen)
     inputSpectra.resize(partitionCount, blockLength);
     firstPartition.resize(spectrumLength);
     storePartitionSpectra(ir, irLen, blockLength, fft, fftWork, spectrum, irSpectra, firstPartition);
-    prepared.resize(spectrumLength);
-    slice.resize(spectrumLength);
+    chunkCount = irSpectra.getChunkCount();
+    // A slice takes all the older partitions for a range of bins, so that it reads the spectra in
+    // one sequential run.
+    chunksPerSlice = std::max<size_t>(
+        1, productsPerSlice / (ChunkedSpectra::chunkBins * std::max<size_t>(1, partitionCount - 1)));
+    for (auto& sum : prepared)
+        sum.resize(spectrumLength);
     overlap.resize(blockLength);
     newestIndex = 0;
-    // Nothing older than the first block exists: its sum is zero and complete.
-    nextPartition = partitionCount;
+    // Nothing older than the first block exists: its sum is zero and complete, and the pass after
+    // it prepares the first group.
+    nextChunk = chunkCount;
+    groupPosition = groupSize - 1;
 }
 
 void UniformSegment::reset()
 {
     blockLength = fftLength = spectrumLength = partitionCount = 0;
-    partitionsPerSlice = 1;
+    chunkCount = 0;
+    chunksPerSlice = 1;
     irSpectra.clear();
     inputSpectra.clear();
     firstPartition.resize(0);
     spectrum.resize(0);
-    prepared.resize(0);
-    slice.resize(0);
+    for (auto& sum : prepared)
+        sum.resize(0);
     fftWork.clear();
     overlap.clear();
     fft.init(0);
     newestIndex = 0;
-    nextPartition = 0;
+    nextChunk = 0;
+    groupPosition = groupSize - 1;
 }
 
 void UniformSegment::finishBlock(const double* input, double* output)
@@ -64,41 +72,49 @@ void UniformSegment::finishBlock(const double* input, double* output)
     fft.fft(fftWork.data(), spectrum.re.data(), spectrum.im.data());
     inputSpectra.store(newestIndex, spectrum.re.data(), spectrum.im.data());
 
-    AddProduct(spectrum.re.data(), spectrum.im.data(), prepared.re.data(), prepared.im.data(),
-               firstPartition.re.data(), firstPartition.im.data(), spectrum.re.data(), spectrum.im.data(),
-               spectrumLength);
+    const SplitComplex& sum = prepared[groupPosition];
+    AddProduct(spectrum.re.data(), spectrum.im.data(), sum.re.data(), sum.im.data(), firstPartition.re.data(),
+               firstPartition.im.data(), spectrum.re.data(), spectrum.im.data(), spectrumLength);
     fft.ifft(fftWork.data(), spectrum.re.data(), spectrum.im.data());
     Sum(output, fftWork.data(), overlap.data(), blockLength);
     std::copy_n(fftWork.data() + blockLength, blockLength, overlap.data());
 
     // The oldest block has left the piece's reach; its slot takes the next block.
     newestIndex = newestIndex == 0 ? partitionCount - 1 : newestIndex - 1;
-    nextPartition = 1;
-    if (partitionCount == 1)
-        nextPartition = partitionCount;
+    groupPosition = (groupPosition + 1) % groupSize;
+    nextChunk = partitionCount > 1 ? 0 : chunkCount;
 }
 
 bool UniformSegment::prepareSlice()
 {
     if (preparationComplete())
         return false;
-    const size_t first = nextPartition;
-    const size_t terms = std::min<size_t>(partitionsPerSlice, partitionCount - first);
+    const size_t begin = nextChunk;
+    const size_t end = std::min<size_t>(begin + chunksPerSlice, chunkCount);
     // Partition p meets the block that began p blocks before the next one: ring slot newestIndex + p.
-    const size_t slot = (newestIndex + first) % partitionCount;
-    if (first == 1)
+    const size_t newest = (newestIndex + 1) % partitionCount;
+    if (groupPosition == 0)
     {
-        ChunkedSpectra::sumOfProducts(irSpectra, first, inputSpectra, slot, terms, prepared.re.data(),
-                                      prepared.im.data());
+        // The whole group's sums; in the sum for its block k, partition p + k meets that same block.
+        std::array<double*, groupSize> re, im;
+        for (size_t k = 0; k < groupSize; ++k)
+        {
+            re[k] = prepared[k].re.data();
+            im[k] = prepared[k].im.data();
+        }
+        ChunkedSpectra::sumOfProductGroups(irSpectra, 1, inputSpectra, newest, partitionCount - 1, re.data(),
+                                           im.data(), begin, end);
     }
     else
     {
-        ChunkedSpectra::sumOfProducts(irSpectra, first, inputSpectra, slot, terms, slice.re.data(),
-                                      slice.im.data());
-        Sum(prepared.re.data(), prepared.re.data(), slice.re.data(), spectrumLength);
-        Sum(prepared.im.data(), prepared.im.data(), slice.im.data(), spectrumLength);
+        // The products the group's pass could not have: the first partitions with the group's
+        // blocks so far.
+        SplitComplex& sum = prepared[groupPosition];
+        ChunkedSpectra::addProducts(irSpectra, 1, inputSpectra, newest,
+                                    std::min<size_t>(groupPosition, partitionCount - 1), sum.re.data(),
+                                    sum.im.data(), begin, end);
     }
-    nextPartition = first + terms;
+    nextChunk = end;
     return !preparationComplete();
 }
 

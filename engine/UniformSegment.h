@@ -3,7 +3,9 @@
 #include "engine/AudioFFT.h"
 #include "engine/Buffer.h"
 #include "engine/ChunkedSpectra.h"
+#include "engine/VectorKernels.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +17,12 @@ namespace fftfalter
 // several pieces can answer the urgent part quickly: finishBlock transforms the new block and
 // returns its output at once from a sum over the older blocks, which prepareSlice has added up
 // beforehand, a bounded slice at a time.
+//
+// The sums are prepared for a group of blocks at once, after the last block of the group before:
+// a long piece's spectra do not fit in any cache, and one pass that multiplies each response
+// spectrum with several input spectra reads a fraction of the memory of separate passes. The
+// products that a later sum of the group cannot have yet (its first partitions with the blocks in
+// between) are added as those blocks arrive.
 class UniformSegment
 {
 public:
@@ -38,29 +46,33 @@ public:
     // preparation is complete. The slices have fixed bounds, so the result never depends on when
     // they run.
     bool prepareSlice();
-    bool preparationComplete() const { return nextPartition >= partitionCount; }
+    bool preparationComplete() const { return nextChunk >= chunkCount; }
 
 private:
     uint64_t blockLength = 0;
     uint64_t fftLength = 0;
     uint64_t spectrumLength = 0;
     uint64_t partitionCount = 0;
-    uint64_t partitionsPerSlice = 1;
+    uint64_t chunkCount = 0;
+    uint64_t chunksPerSlice = 1;
     ChunkedSpectra irSpectra;
     // Ring of the P most recent input spectra: slot (newestIndex + i) mod P holds the block that
     // began i blocks before the one the next finishBlock receives.
     ChunkedSpectra inputSpectra;
     SplitComplex firstPartition;
     SplitComplex spectrum;
-    // Sum over partitions 1 ... P-1 for the next block, and one slice of it.
-    SplitComplex prepared;
-    SplitComplex slice;
+    static constexpr size_t groupSize = chunkedProductGroupSize;
+    // Sums over partitions 1 ... P-1 for the blocks of the current group: the next block's at
+    // groupPosition, the later ones' without the products still to come.
+    std::array<SplitComplex, groupSize> prepared;
     Buffer<double> fftWork;
     Buffer<double> overlap;
     audiofft::OouraFFT<double> fft;
     uint64_t newestIndex = 0;
-    // The first partition the next slice adds; partitionCount when the preparation is complete.
-    uint64_t nextPartition = 0;
+    // The first chunk of bins the next slice sums; chunkCount when the preparation is complete.
+    uint64_t nextChunk = 0;
+    // The next block's place in its group; the pass for the next group follows the group's last.
+    uint64_t groupPosition = groupSize - 1;
 };
 
 } // namespace fftfalter

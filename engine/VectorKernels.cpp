@@ -71,23 +71,93 @@ struct ChunkSum
             multiplyAdd(r1, i1, load(a + 4), load(a + 12), load(b + 4), load(b + 12));
         }
     }
+
+    SIMD_INLINE void loadFrom(const double* re, const double* im)
+    {
+        r0 = load(re);
+        r1 = load(re + 4);
+        i0 = load(im);
+        i1 = load(im + 4);
+    }
+
+    SIMD_INLINE void storeTo(double* re, double* im) const
+    {
+        store(re, r0);
+        store(re + 4, r1);
+        store(im, i0);
+        store(im + 4, i1);
+    }
 };
+
+// One chunk of a spectrum in registers.
+struct Chunk
+{
+    V4 r0, r1, i0, i1;
+
+    SIMD_INLINE explicit Chunk(const double* p)
+        : r0(load(p)), r1(load(p + 4)), i0(load(p + 8)), i1(load(p + 12))
+    {
+    }
+};
+
+SIMD_INLINE void multiplyAdd(ChunkSum& sum, const Chunk& a, const Chunk& b)
+{
+    multiplyAdd(sum.r0, sum.i0, a.r0, a.i0, b.r0, b.i0);
+    multiplyAdd(sum.r1, sum.i1, a.r1, a.i1, b.r1, b.i1);
+}
 } // namespace
 
 SIMD_CLONES void SumOfChunkedProducts(double* re, double* im, const double* a, size_t aChunkStride,
                                       const double* bFirstRun, const double* bSecondRun, size_t bChunkStride,
-                                      size_t firstRun, size_t secondRun, size_t chunks)
+                                      size_t firstRun, size_t secondRun, size_t chunks, bool accumulate)
 {
     for (size_t c = 0; c < chunks; ++c)
     {
         const double* ac = a + c * aChunkStride;
         ChunkSum sum;
+        if (accumulate)
+            sum.loadFrom(re + 8 * c, im + 8 * c);
         sum.add(ac, bFirstRun + c * bChunkStride, firstRun);
         sum.add(ac + 16 * firstRun, bSecondRun + c * bChunkStride, secondRun);
-        store(re + 8 * c, sum.r0);
-        store(re + 8 * c + 4, sum.r1);
-        store(im + 8 * c, sum.i0);
-        store(im + 8 * c + 4, sum.i1);
+        sum.storeTo(re + 8 * c, im + 8 * c);
+    }
+}
+
+SIMD_CLONES void SumOfChunkedProductGroups(double* const* re, double* const* im, const double* a,
+                                           size_t aChunkStride, size_t aAvailable, const double* bFirstRun,
+                                           const double* bSecondRun, size_t bChunkStride, size_t firstRun,
+                                           size_t secondRun, size_t chunks)
+{
+    constexpr size_t sums = chunkedProductGroupSize;
+    const size_t terms = firstRun + secondRun;
+    for (size_t c = 0; c < chunks; ++c)
+    {
+        const double* ac = a + c * aChunkStride;
+        ChunkSum sum[sums];
+        const auto run = [&](const double* b, size_t begin, size_t end) SIMD_LAMBDA
+        {
+            for (size_t j = begin; j < end; ++j, b += 16)
+            {
+                // b_j meets a_j ... a_(j+3): every operand comes from memory once for all four sums,
+                // the later a's are still in the first-level cache when their turn comes.
+                const Chunk input(b);
+                const double* aj = ac + 16 * j;
+                if (j + sums <= aAvailable)
+                {
+                    for (size_t k = 0; k < sums; ++k)
+                        multiplyAdd(sum[k], Chunk(aj + 16 * k), input);
+                }
+                else
+                {
+                    for (size_t k = 0; j + k < aAvailable && k < sums; ++k)
+                        multiplyAdd(sum[k], Chunk(aj + 16 * k), input);
+                }
+            }
+        };
+        run(bFirstRun + c * bChunkStride, 0, firstRun);
+        run(bSecondRun + c * bChunkStride, firstRun, terms);
+        for (size_t k = 0; k < sums; ++k)
+            sum[k].storeTo(re[k] + 8 * c, im[k] + 8 * c);
     }
 }
 

@@ -27,10 +27,22 @@ bool SSEEnabled();
 // chunks, re/im[8c ... 8c + 7] = sum over j < firstRun + secondRun of a_j * b_j, where a_j's chunk
 // c (eight real, then eight imaginary parts) lies at a + c * aChunkStride + 16 j, and b_j's at
 // bFirstRun + c * bChunkStride + 16 j for j < firstRun, then at bSecondRun + c * bChunkStride +
-// 16 (j - firstRun). The products are added in the order of j.
+// 16 (j - firstRun). The products are added in the order of j, to the values already in re/im when
+// accumulate is set.
 void SumOfChunkedProducts(double* re, double* im, const double* a, size_t aChunkStride,
                           const double* bFirstRun, const double* bSecondRun, size_t bChunkStride,
-                          size_t firstRun, size_t secondRun, size_t chunks);
+                          size_t firstRun, size_t secondRun, size_t chunks, bool accumulate = false);
+
+// How many sums SumOfChunkedProductGroups forms in one pass.
+inline constexpr size_t chunkedProductGroupSize = 4;
+
+// That many such sums in one pass, with the same b_j (terms = firstRun + secondRun): for k below
+// the group size, re[k] + i im[k] = sum over j < terms of a_(j+k) * b_j, leaving out the terms
+// whose a index j + k reaches aAvailable. Each a_j and b_j is read from memory once for all the
+// sums, which divides the memory traffic of a long sum by the group size.
+void SumOfChunkedProductGroups(double* const* re, double* const* im, const double* a, size_t aChunkStride,
+                               size_t aAvailable, const double* bFirstRun, const double* bSecondRun,
+                               size_t bChunkStride, size_t firstRun, size_t secondRun, size_t chunks);
 
 // re + i im = (baseRe + i baseIm) + (aRe + i aIm) * (bRe + i bIm), element-wise.
 void AddProduct(double* re, double* im, const double* baseRe, const double* baseIm, const double* aRe,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -197,5 +198,94 @@ TEST(VectorKernels, ChunkedSumOfProductsAndAddProduct)
                     ASSERT_NEAR(added.im[i], sum.im[i], 1e-13) << "AddProduct, " << where << ", bin " << i;
                 }
             }
+}
+
+// The group of sums formed in one pass, each against its own plain multiply-accumulate: sum k pairs
+// a[aFirst + j + k] with b[bFirst + j] and stops where a ends. Then the single sum added to what is
+// there. Both computed whole and in slices of one chunk; short and long spectra, every start of a
+// and of b, wrapping runs of b.
+TEST(VectorKernels, ChunkedSumOfProductGroupsAndAddedProducts)
+{
+    constexpr size_t sums = fftfalter::chunkedProductGroupSize;
+    for (size_t bins : {1u, 8u, 64u, 1024u})
+        for (size_t count : {1u, 3u, 6u, 9u})
+            for (size_t aFirst = 0; aFirst < count; ++aFirst)
+                for (size_t bFirst = 0; bFirst < count; ++bFirst)
+                    for (size_t sliceChunks : {size_t(1), size_t(1) << 20})
+                    {
+                        const size_t terms = count - aFirst;
+                        std::vector<std::unique_ptr<SplitComplex>> a, b;
+                        fftfalter::ChunkedSpectra chunkedA, chunkedB;
+                        chunkedA.resize(count, bins);
+                        chunkedB.resize(count, bins);
+                        for (size_t p = 0; p < count; ++p)
+                        {
+                            a.push_back(std::make_unique<SplitComplex>(bins + 1));
+                            b.push_back(std::make_unique<SplitComplex>(bins + 1));
+                            for (size_t i = 0; i <= bins; ++i)
+                            {
+                                const bool real = i == 0 || i == bins;
+                                a[p]->re[i] = std::sin(double(i + 3 * p));
+                                a[p]->im[i] = real ? 0.0 : std::cos(double(2 * i + p));
+                                b[p]->re[i] = 0.5 - double(p) + 0.01 * double(i);
+                                b[p]->im[i] = real ? 0.0 : std::sin(0.1 * double(i * p + 1));
+                            }
+                            chunkedA.store(p, a[p]->re.data(), a[p]->im.data());
+                            chunkedB.store(p, b[p]->re.data(), b[p]->im.data());
+                        }
+                        const std::string where =
+                            "bins " + std::to_string(bins) + ", count " + std::to_string(count) +
+                            ", a from " + std::to_string(aFirst) + ", b from " + std::to_string(bFirst) +
+                            ", slices of " + std::to_string(sliceChunks);
+                        const size_t chunks = chunkedA.getChunkCount();
+
+                        std::vector<std::unique_ptr<SplitComplex>> expected, result;
+                        std::array<double*, sums> re{}, im{};
+                        for (size_t k = 0; k < sums; ++k)
+                        {
+                            expected.push_back(std::make_unique<SplitComplex>(bins + 1));
+                            result.push_back(std::make_unique<SplitComplex>(bins + 1));
+                            for (size_t i = 0; i <= bins; ++i)
+                                result[k]->re[i] = result[k]->im[i] = 1234.0; // overwritten
+                            for (size_t j = 0; j < terms && aFirst + j + k < count; ++j)
+                                fftfalter::ComplexMultiplyAccumulate(*expected[k], *a[aFirst + j + k],
+                                                                     *b[(bFirst + j) % count]);
+                            re[k] = result[k]->re.data();
+                            im[k] = result[k]->im.data();
+                        }
+                        for (size_t c = 0; c < chunks; c += sliceChunks)
+                            fftfalter::ChunkedSpectra::sumOfProductGroups(chunkedA, aFirst, chunkedB, bFirst,
+                                                                          terms, re.data(), im.data(), c,
+                                                                          c + sliceChunks);
+                        for (size_t k = 0; k < sums; ++k)
+                            for (size_t i = 0; i <= bins; ++i)
+                            {
+                                ASSERT_NEAR(result[k]->re[i], expected[k]->re[i], 1e-12)
+                                    << where << ", sum " << k << ", bin " << i;
+                                ASSERT_NEAR(result[k]->im[i], expected[k]->im[i], 1e-12)
+                                    << where << ", sum " << k << ", bin " << i;
+                            }
+
+                        SplitComplex added(bins + 1), addedExpected(bins + 1);
+                        for (size_t i = 0; i <= bins; ++i)
+                        {
+                            added.re[i] = addedExpected.re[i] = 0.25 * double(i);
+                            added.im[i] = addedExpected.im[i] = i == 0 || i == bins ? 0.0 : -0.5 * double(i);
+                        }
+                        for (size_t j = 0; j < terms; ++j)
+                            fftfalter::ComplexMultiplyAccumulate(addedExpected, *a[aFirst + j],
+                                                                 *b[(bFirst + j) % count]);
+                        for (size_t c = 0; c < chunks; c += sliceChunks)
+                            fftfalter::ChunkedSpectra::addProducts(chunkedA, aFirst, chunkedB, bFirst, terms,
+                                                                   added.re.data(), added.im.data(), c,
+                                                                   c + sliceChunks);
+                        for (size_t i = 0; i <= bins; ++i)
+                        {
+                            ASSERT_NEAR(added.re[i], addedExpected.re[i], 1e-12)
+                                << where << ", added, bin " << i;
+                            ASSERT_NEAR(added.im[i], addedExpected.im[i], 1e-12)
+                                << where << ", added, bin " << i;
+                        }
+                    }
 }
 } // namespace
