@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace fftfalter
 {
@@ -26,13 +27,21 @@ void ChunkedSpectra::clear()
 
 void ChunkedSpectra::store(size_t index, const double* re, const double* im)
 {
-    for (size_t c = 0; c < chunks; ++c)
+    const size_t whole = bins / chunkBins;
+    for (size_t c = 0; c < whole; ++c)
     {
+        // A copy of a constant size, so that it is done in place rather than by a library call.
         double* chunk = chunkStart(c, index);
+        std::memcpy(chunk, re + c * chunkBins, chunkBins * sizeof(double));
+        std::memcpy(chunk + chunkBins, im + c * chunkBins, chunkBins * sizeof(double));
+    }
+    if (whole < chunks)
+    {
         // Short spectra (fewer than eight bins) leave the rest of their one chunk at zero.
-        const size_t n = std::min(chunkBins, bins - c * chunkBins);
-        std::copy_n(re + c * chunkBins, n, chunk);
-        std::copy_n(im + c * chunkBins, n, chunk + chunkBins);
+        double* chunk = chunkStart(whole, index);
+        const size_t n = bins - whole * chunkBins;
+        std::copy_n(re + whole * chunkBins, n, chunk);
+        std::copy_n(im + whole * chunkBins, n, chunk + chunkBins);
     }
     nyquist[index] = re[bins];
 }
@@ -57,9 +66,9 @@ void ChunkedSpectra::sumOfProducts(const ChunkedSpectra& a, size_t aFirst, const
     im[bins] = 0.0;
 }
 
-void ChunkedSpectra::addProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b,
-                                 size_t bFirst, size_t terms, double* re, double* im, size_t chunkBegin,
-                                 size_t chunkEnd)
+void ChunkedSpectra::sumOfProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b,
+                                   size_t bFirst, size_t terms, double* re, double* im, size_t chunkBegin,
+                                   size_t chunkEnd, bool accumulate)
 {
     chunkEnd = std::min(chunkEnd, a.chunks);
     if (chunkBegin >= chunkEnd)
@@ -74,13 +83,15 @@ void ChunkedSpectra::addProducts(const ChunkedSpectra& a, size_t aFirst, const C
                          a.values.data() + chunkBegin * aStride + aFirst * 2 * chunkBins, aStride,
                          b.values.data() + chunkBegin * bStride + bFirst * 2 * chunkBins,
                          b.values.data() + chunkBegin * bStride, bStride, firstRun, secondRun,
-                         chunkEnd - chunkBegin, true);
+                         chunkEnd - chunkBegin, accumulate);
     // A short spectrum's one chunk covers the Nyquist bin too; its value is restored and summed here.
     re[bins] = nyquistBefore;
     if (chunkEnd < a.chunks)
         return;
+    double nyquistSum = accumulate ? nyquistBefore : 0.0;
     for (size_t j = 0; j < terms; ++j)
-        re[bins] += a.nyquist[aFirst + j] * b.nyquist[(bFirst + j) % b.count];
+        nyquistSum += a.nyquist[aFirst + j] * b.nyquist[(bFirst + j) % b.count];
+    re[bins] = nyquistSum;
     im[bins] = 0.0;
 }
 

@@ -31,10 +31,11 @@ public:
     static void sumOfProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b, size_t bFirst,
                               size_t terms, double* re, double* im, bool accumulate = false);
 
-    // Adds the same sum for the bins of chunks [chunkBegin, chunkEnd) only (the Nyquist bin with the
-    // last chunk) to the values already in re and im.
-    static void addProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b, size_t bFirst,
-                            size_t terms, double* re, double* im, size_t chunkBegin, size_t chunkEnd);
+    // The same sum for the bins of chunks [chunkBegin, chunkEnd) only (the Nyquist bin with the last
+    // chunk), added to the values already in re and im with accumulate.
+    static void sumOfProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b, size_t bFirst,
+                              size_t terms, double* re, double* im, size_t chunkBegin, size_t chunkEnd,
+                              bool accumulate);
 
     // chunkedProductGroupSize sums in one pass over the operands, for the bins of chunks
     // [chunkBegin, chunkEnd) only (the Nyquist bin with the last chunk): for each k, re[k] + i im[k]

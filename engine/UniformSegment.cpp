@@ -36,8 +36,9 @@ void UniformSegment::init(size_t newBlockLength, const double* ir, size_t irLen)
     // one sequential run.
     chunksPerSlice = std::max<size_t>(
         1, productsPerSlice / (ChunkedSpectra::chunkBins * std::max<size_t>(1, partitionCount - 1)));
-    for (auto& sum : prepared)
-        sum.resize(spectrumLength);
+    groupSize = partitionCount > 4 ? maxGroupSize : 1;
+    for (size_t k = 0; k < groupSize; ++k)
+        prepared[k].resize(spectrumLength);
     overlap.resize(blockLength);
     newestIndex = 0;
     // Nothing older than the first block exists: its sum is zero and complete, and the pass after
@@ -62,7 +63,8 @@ void UniformSegment::reset()
     fft.init(0);
     newestIndex = 0;
     nextChunk = 0;
-    groupPosition = groupSize - 1;
+    groupSize = 1;
+    groupPosition = 0;
 }
 
 void UniformSegment::finishBlock(const double* input, double* output)
@@ -93,10 +95,15 @@ bool UniformSegment::prepareSlice()
     const size_t end = std::min<size_t>(begin + chunksPerSlice, chunkCount);
     // Partition p meets the block that began p blocks before the next one: ring slot newestIndex + p.
     const size_t newest = (newestIndex + 1) % partitionCount;
-    if (groupPosition == 0)
+    if (groupSize == 1)
+    {
+        ChunkedSpectra::sumOfProducts(irSpectra, 1, inputSpectra, newest, partitionCount - 1,
+                                      prepared[0].re.data(), prepared[0].im.data(), begin, end, false);
+    }
+    else if (groupPosition == 0)
     {
         // The whole group's sums; in the sum for its block k, partition p + k meets that same block.
-        std::array<double*, groupSize> re, im;
+        std::array<double*, maxGroupSize> re, im;
         for (size_t k = 0; k < groupSize; ++k)
         {
             re[k] = prepared[k].re.data();
@@ -110,9 +117,9 @@ bool UniformSegment::prepareSlice()
         // The products the group's pass could not have: the first partitions with the group's
         // blocks so far.
         SplitComplex& sum = prepared[groupPosition];
-        ChunkedSpectra::addProducts(irSpectra, 1, inputSpectra, newest,
-                                    std::min<size_t>(groupPosition, partitionCount - 1), sum.re.data(),
-                                    sum.im.data(), begin, end);
+        ChunkedSpectra::sumOfProducts(irSpectra, 1, inputSpectra, newest,
+                                      std::min<size_t>(groupPosition, partitionCount - 1), sum.re.data(),
+                                      sum.im.data(), begin, end, true);
     }
     nextChunk = end;
     return !preparationComplete();

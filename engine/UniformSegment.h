@@ -61,10 +61,13 @@ private:
     ChunkedSpectra inputSpectra;
     SplitComplex firstPartition;
     SplitComplex spectrum;
-    static constexpr size_t groupSize = chunkedProductGroupSize;
+    static constexpr size_t maxGroupSize = chunkedProductGroupSize;
+    // Blocks per group: the full group, or 1 for a piece of a few partitions, which would spend more
+    // on the products added later than the group saves.
+    uint64_t groupSize = 1;
     // Sums over partitions 1 ... P-1 for the blocks of the current group: the next block's at
     // groupPosition, the later ones' without the products still to come.
-    std::array<SplitComplex, groupSize> prepared;
+    std::array<SplitComplex, maxGroupSize> prepared;
     Buffer<double> fftWork;
     Buffer<double> overlap;
     audiofft::OouraFFT<double> fft;
@@ -72,7 +75,7 @@ private:
     // The first chunk of bins the next slice sums; chunkCount when the preparation is complete.
     uint64_t nextChunk = 0;
     // The next block's place in its group; the pass for the next group follows the group's last.
-    uint64_t groupPosition = groupSize - 1;
+    uint64_t groupPosition = 0;
 };
 
 } // namespace fftfalter

@@ -276,9 +276,9 @@ TEST(VectorKernels, ChunkedSumOfProductGroupsAndAddedProducts)
                             fftfalter::ComplexMultiplyAccumulate(addedExpected, *a[aFirst + j],
                                                                  *b[(bFirst + j) % count]);
                         for (size_t c = 0; c < chunks; c += sliceChunks)
-                            fftfalter::ChunkedSpectra::addProducts(chunkedA, aFirst, chunkedB, bFirst, terms,
-                                                                   added.re.data(), added.im.data(), c,
-                                                                   c + sliceChunks);
+                            fftfalter::ChunkedSpectra::sumOfProducts(chunkedA, aFirst, chunkedB, bFirst,
+                                                                     terms, added.re.data(), added.im.data(),
+                                                                     c, c + sliceChunks, true);
                         for (size_t i = 0; i <= bins; ++i)
                         {
                             ASSERT_NEAR(added.re[i], addedExpected.re[i], 1e-12)
