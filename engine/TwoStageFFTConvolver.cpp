@@ -14,6 +14,18 @@ size_t tailBlockFor(size_t tailBlockSize, size_t responseLength)
                     nextPowerOfTwo((responseLength + 31) / 32));
 }
 
+size_t firstPieceBlockFor(size_t headBlockSize, size_t tailBlockSize)
+{
+    // Smaller first pieces would wake the background thread more often than they save work; a
+    // longer head costs products on the calling thread but saves a level of transforms, which in
+    // double precision cost more.
+    constexpr size_t firstPieceMinimum = 1024;
+    constexpr size_t headBlocksPerFirstPiece = 8;
+    const size_t head = nextPowerOfTwo(std::min(headBlockSize, tailBlockSize));
+    const size_t tail = nextPowerOfTwo(std::max(headBlockSize, tailBlockSize));
+    return std::min(std::max(firstPieceMinimum, headBlocksPerFirstPiece * head), tail);
+}
+
 DoubleFFTFalter::~DoubleFFTFalter()
 {
     // A threaded subclass has stopped its thread by now; work it left undone is simply dropped.
@@ -43,8 +55,7 @@ bool DoubleFFTFalter::init(size_t headBlockSize, size_t tailBlockSize, const dou
     // after its input block completes.
     std::array<size_t, maxPieces> sizes{};
     size_t levels = 0;
-    for (size_t size = std::min(std::max(firstPieceMinimum, 4 * head), tail);;
-         size = std::min(4 * size, tail))
+    for (size_t size = firstPieceBlockFor(head, tail);; size = std::min(4 * size, tail))
     {
         sizes[levels++] = size;
         if (size == tail || levels == maxPieces)

@@ -16,9 +16,13 @@ namespace fftfalter
 // for a long response.
 size_t tailBlockFor(size_t tailBlockSize, size_t responseLength);
 
+// The block of the first piece after the head, N1, for head and tail blocks given as to init: the
+// head covers IR[0, 2 N1).
+size_t firstPieceBlockFor(size_t headBlockSize, size_t tailBlockSize);
+
 // Zero-latency convolution with a long response, partitioned non-uniformly: the head IR[0, 2N1) in
 // blocks of H on the calling thread, then pieces whose blocks grow fourfold up to the tail block T
-// (N1 = min(max(4H, 1024), T), N2 = min(4N1, T), ...), the piece with blocks N covering IR[2N, 2N') for the
+// (N1 = min(max(8H, 1024), T), N2 = min(4N1, T), ...), the piece with blocks N covering IR[2N, 2N') for the
 // next size N' (the last one to the end). A piece's block of output is due one block after its
 // input block completes, so each is computed away from the calling thread: handed over at the end
 // of its block, collected at the end of the next. Here that work runs at once on the calling
@@ -76,8 +80,6 @@ private:
     };
     // Block sizes grow fourfold from at least 1 sample up to at most 2^40.
     static constexpr size_t maxPieces = 21;
-    // Smaller first pieces would wake the background thread more often than they save work.
-    static constexpr size_t firstPieceMinimum = 1024;
 
     void processPieces(const double* in, double* out, size_t len);
     void waitForPiece(const Piece& piece);

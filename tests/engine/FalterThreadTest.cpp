@@ -14,7 +14,7 @@ using namespace enginetest;
 
 const size_t head = 64, tail = 1024;
 // The block of the smallest background piece: completing it hands the first step over.
-const size_t firstStepBlock = std::min<size_t>(std::max<size_t>(4 * head, 1024), tail);
+const size_t firstStepBlock = fftfalter::firstPieceBlockFor(head, tail);
 
 Signal fullResponse()
 {

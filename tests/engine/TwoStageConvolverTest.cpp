@@ -24,8 +24,7 @@ Signal convolveInCalls(Convolver& c, const Signal& x, const std::vector<size_t>&
 // The first background piece's block length for a head and tail size.
 size_t firstPieceBlock(size_t head, size_t tail)
 {
-    return std::min(std::max<size_t>(4 * fftfalter::nextPowerOfTwo(head), 1024),
-                    fftfalter::nextPowerOfTwo(tail));
+    return fftfalter::firstPieceBlockFor(head, tail);
 }
 
 // A response that brings up a given set of pieces for head size H and tail block length T.
