@@ -9,8 +9,9 @@ namespace fftfalter
 {
 namespace
 {
-// About this many complex products per slice: long enough that the bookkeeping does not count,
-// short enough that a more urgent block waits only a fraction of a millisecond.
+// About this many bins times partitions per slice (each meeting the sums of a whole group): long
+// enough that the bookkeeping does not count, short enough that a more urgent block waits only a
+// fraction of a millisecond.
 constexpr size_t productsPerSlice = 1 << 16;
 } // namespace
 
