@@ -143,6 +143,35 @@ TEST(Buffers, ResizeZeroFillsSwapExchangesCopyIsBounded)
 
 namespace
 {
+// Two sets of `count` spectra of bins + 1 values with distinct contents (real at DC and Nyquist), each
+// both plain and chunked.
+struct SpectrumSets
+{
+    std::vector<std::unique_ptr<SplitComplex>> a, b;
+    fftfalter::ChunkedSpectra chunkedA, chunkedB;
+
+    SpectrumSets(size_t count, size_t bins)
+    {
+        chunkedA.resize(count, bins);
+        chunkedB.resize(count, bins);
+        for (size_t p = 0; p < count; ++p)
+        {
+            a.push_back(std::make_unique<SplitComplex>(bins + 1));
+            b.push_back(std::make_unique<SplitComplex>(bins + 1));
+            for (size_t i = 0; i <= bins; ++i)
+            {
+                const bool real = i == 0 || i == bins;
+                a[p]->re[i] = std::sin(double(i + 3 * p));
+                a[p]->im[i] = real ? 0.0 : std::cos(double(2 * i + p));
+                b[p]->re[i] = 0.5 - double(p) + 0.01 * double(i);
+                b[p]->im[i] = real ? 0.0 : std::sin(0.1 * double(i * p + 1));
+            }
+            chunkedA.store(p, a[p]->re.data(), a[p]->im.data());
+            chunkedB.store(p, b[p]->re.data(), b[p]->im.data());
+        }
+    }
+};
+
 // The partition sum over chunked spectra against the plain multiply-accumulate, pair by pair:
 // short spectra (one partly used chunk), long ones, and a run of b that wraps around its end.
 TEST(VectorKernels, ChunkedSumOfProductsAndAddProduct)
@@ -153,25 +182,11 @@ TEST(VectorKernels, ChunkedSumOfProductsAndAddProduct)
             {
                 const size_t aFirst = count > 1 ? 1 : 0;
                 const size_t terms = count - aFirst;
-                std::vector<std::unique_ptr<SplitComplex>> a, b;
-                fftfalter::ChunkedSpectra chunkedA, chunkedB;
-                chunkedA.resize(count, bins);
-                chunkedB.resize(count, bins);
-                for (size_t p = 0; p < count; ++p)
-                {
-                    a.push_back(std::make_unique<SplitComplex>(bins + 1));
-                    b.push_back(std::make_unique<SplitComplex>(bins + 1));
-                    for (size_t i = 0; i <= bins; ++i)
-                    {
-                        const bool real = i == 0 || i == bins;
-                        a[p]->re[i] = std::sin(double(i + 3 * p));
-                        a[p]->im[i] = real ? 0.0 : std::cos(double(2 * i + p));
-                        b[p]->re[i] = 0.5 - double(p) + 0.01 * double(i);
-                        b[p]->im[i] = real ? 0.0 : std::sin(0.1 * double(i * p + 1));
-                    }
-                    chunkedA.store(p, a[p]->re.data(), a[p]->im.data());
-                    chunkedB.store(p, b[p]->re.data(), b[p]->im.data());
-                }
+                const SpectrumSets sets(count, bins);
+                const auto& a = sets.a;
+                const auto& b = sets.b;
+                const auto& chunkedA = sets.chunkedA;
+                const auto& chunkedB = sets.chunkedB;
                 SplitComplex expected(bins + 1), sum(bins + 1);
                 for (size_t i = 0; i <= bins; ++i)
                     sum.re[i] = sum.im[i] = 1234.0; // overwritten, not accumulated
@@ -214,25 +229,11 @@ TEST(VectorKernels, ChunkedSumOfProductGroupsAndAddedProducts)
                     for (size_t sliceChunks : {size_t(1), size_t(1) << 20})
                     {
                         const size_t terms = count - aFirst;
-                        std::vector<std::unique_ptr<SplitComplex>> a, b;
-                        fftfalter::ChunkedSpectra chunkedA, chunkedB;
-                        chunkedA.resize(count, bins);
-                        chunkedB.resize(count, bins);
-                        for (size_t p = 0; p < count; ++p)
-                        {
-                            a.push_back(std::make_unique<SplitComplex>(bins + 1));
-                            b.push_back(std::make_unique<SplitComplex>(bins + 1));
-                            for (size_t i = 0; i <= bins; ++i)
-                            {
-                                const bool real = i == 0 || i == bins;
-                                a[p]->re[i] = std::sin(double(i + 3 * p));
-                                a[p]->im[i] = real ? 0.0 : std::cos(double(2 * i + p));
-                                b[p]->re[i] = 0.5 - double(p) + 0.01 * double(i);
-                                b[p]->im[i] = real ? 0.0 : std::sin(0.1 * double(i * p + 1));
-                            }
-                            chunkedA.store(p, a[p]->re.data(), a[p]->im.data());
-                            chunkedB.store(p, b[p]->re.data(), b[p]->im.data());
-                        }
+                        const SpectrumSets sets(count, bins);
+                        const auto& a = sets.a;
+                        const auto& b = sets.b;
+                        const auto& chunkedA = sets.chunkedA;
+                        const auto& chunkedB = sets.chunkedB;
                         const std::string where =
                             "bins " + std::to_string(bins) + ", count " + std::to_string(count) +
                             ", a from " + std::to_string(aFirst) + ", b from " + std::to_string(bFirst) +
