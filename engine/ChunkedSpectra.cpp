@@ -47,23 +47,9 @@ void ChunkedSpectra::store(size_t index, const double* re, const double* im)
 }
 
 void ChunkedSpectra::sumOfProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b,
-                                   size_t bFirst, size_t terms, double* re, double* im, bool accumulate)
+                                   size_t bFirst, size_t terms, double* re, double* im)
 {
-    const size_t bins = a.bins;
-    // b's run up to its end, then from its start.
-    const size_t firstRun = std::min(terms, b.count - bFirst);
-    const size_t secondRun = terms - firstRun;
-    double nyquistSum = accumulate ? re[bins] : 0.0;
-    SumOfChunkedProducts(re, im, a.values.data() + aFirst * 2 * chunkBins, a.count * 2 * chunkBins,
-                         b.values.data() + bFirst * 2 * chunkBins, b.values.data(), b.count * 2 * chunkBins,
-                         firstRun, secondRun, a.chunks, accumulate);
-    for (size_t j = 0; j < firstRun; ++j)
-        nyquistSum += a.nyquist[aFirst + j] * b.nyquist[bFirst + j];
-    for (size_t j = 0; j < secondRun; ++j)
-        nyquistSum += a.nyquist[aFirst + firstRun + j] * b.nyquist[j];
-    // Written after the chunks, whose last one may reach past the Nyquist bin of a short spectrum.
-    re[bins] = nyquistSum;
-    im[bins] = 0.0;
+    sumOfProducts(a, aFirst, b, bFirst, terms, re, im, 0, a.chunks, false);
 }
 
 void ChunkedSpectra::sumOfProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b,

@@ -27,9 +27,8 @@ public:
     size_t getChunkCount() const { return chunks; }
 
     // re + i im (bins + 1 values) = sum over j < terms of a[aFirst + j] * b[(bFirst + j) mod b.size()].
-    // With accumulate, adds that sum to the values already in re and im.
     static void sumOfProducts(const ChunkedSpectra& a, size_t aFirst, const ChunkedSpectra& b, size_t bFirst,
-                              size_t terms, double* re, double* im, bool accumulate = false);
+                              size_t terms, double* re, double* im);
 
     // The same sum for the bins of chunks [chunkBegin, chunkEnd) only (the Nyquist bin with the last
     // chunk), added to the values already in re and im with accumulate.
