@@ -183,10 +183,7 @@ TEST(VectorKernels, ChunkedSumOfProductsAndAddProduct)
                 const size_t aFirst = count > 1 ? 1 : 0;
                 const size_t terms = count - aFirst;
                 const SpectrumSets sets(count, bins);
-                const auto& a = sets.a;
-                const auto& b = sets.b;
-                const auto& chunkedA = sets.chunkedA;
-                const auto& chunkedB = sets.chunkedB;
+                const auto& [a, b, chunkedA, chunkedB] = sets;
                 SplitComplex expected(bins + 1), sum(bins + 1);
                 for (size_t i = 0; i <= bins; ++i)
                     sum.re[i] = sum.im[i] = 1234.0; // overwritten, not accumulated
@@ -230,10 +227,7 @@ TEST(VectorKernels, ChunkedSumOfProductGroupsAndAddedProducts)
                     {
                         const size_t terms = count - aFirst;
                         const SpectrumSets sets(count, bins);
-                        const auto& a = sets.a;
-                        const auto& b = sets.b;
-                        const auto& chunkedA = sets.chunkedA;
-                        const auto& chunkedB = sets.chunkedB;
+                        const auto& [a, b, chunkedA, chunkedB] = sets;
                         const std::string where =
                             "bins " + std::to_string(bins) + ", count " + std::to_string(count) +
                             ", a from " + std::to_string(aFirst) + ", b from " + std::to_string(bFirst) +
