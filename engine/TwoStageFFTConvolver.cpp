@@ -14,18 +14,6 @@ size_t tailBlockFor(size_t tailBlockSize, size_t responseLength)
                     nextPowerOfTwo((responseLength + 31) / 32));
 }
 
-size_t firstPieceBlockFor(size_t headBlockSize, size_t tailBlockSize)
-{
-    // Smaller first pieces would wake the background thread more often than they save work; a
-    // longer head costs products on the calling thread but saves a level of transforms, which in
-    // double precision cost more.
-    constexpr size_t firstPieceMinimum = 1024;
-    constexpr size_t headBlocksPerFirstPiece = 8;
-    const size_t head = nextPowerOfTwo(std::min(headBlockSize, tailBlockSize));
-    const size_t tail = nextPowerOfTwo(std::max(headBlockSize, tailBlockSize));
-    return std::min(std::max(firstPieceMinimum, headBlocksPerFirstPiece * head), tail);
-}
-
 DoubleFFTFalter::~DoubleFFTFalter()
 {
     // A threaded subclass has stopped its thread by now; work it left undone is simply dropped.
@@ -35,46 +23,51 @@ DoubleFFTFalter::~DoubleFFTFalter()
 bool DoubleFFTFalter::init(size_t headBlockSize, size_t tailBlockSize, const double* ir, size_t irLen,
                            double /*sampleRate*/)
 {
+    if (headBlockSize == 0 || tailBlockSize == 0)
+    {
+        initWithPieceBlocks(0, {}, ir, 0);
+        return false;
+    }
+    const size_t head = nextPowerOfTwo(std::min(headBlockSize, tailBlockSize));
+    const size_t tail = nextPowerOfTwo(std::max(headBlockSize, tailBlockSize));
+    return initWithPieceBlocks(head, pieceBlocksFor(head, tail, trimmedLength(ir, irLen)), ir, irLen);
+}
+
+bool DoubleFFTFalter::initWithPieceBlocks(size_t headBlockSize, const std::vector<size_t>& pieceBlocks,
+                                          const double* ir, size_t irLen)
+{
     waitForAllBackgroundWork();
     // A pass of the background thread woken by a late hand-over may still start; it must see either
     // the old state or the new one, never a half-built one.
     const std::lock_guard<std::mutex> lock(workMutex);
     release();
-    if (headBlockSize == 0 || tailBlockSize == 0)
+    const auto isPowerOfTwo = [](size_t n) { return n != 0 && (n & (n - 1)) == 0; };
+    if (!isPowerOfTwo(headBlockSize) || pieceBlocks.empty() || pieceBlocks.size() > maxPieces ||
+        pieceBlocks.front() < headBlockSize)
         return false;
+    for (size_t k = 0; k < pieceBlocks.size(); ++k)
+        if (!isPowerOfTwo(pieceBlocks[k]) || (k > 0 && pieceBlocks[k] <= pieceBlocks[k - 1]))
+            return false;
     const size_t length = trimmedLength(ir, irLen);
     if (length == 0)
         return true;
 
-    const size_t head = nextPowerOfTwo(std::min(headBlockSize, tailBlockSize));
-    const size_t tail = nextPowerOfTwo(std::max(headBlockSize, tailBlockSize));
-    headBlockLength = head;
-    tailBlockLength = tail;
-
-    // Piece k has blocks sizes[k] and starts at twice that, so its output is due one of its blocks
-    // after its input block completes.
-    std::array<size_t, maxPieces> sizes{};
-    size_t levels = 0;
-    for (size_t size = firstPieceBlockFor(head, tail);; size = std::min(4 * size, tail))
-    {
-        sizes[levels++] = size;
-        if (size == tail || levels == maxPieces)
-            break;
-    }
-
-    headPart.initUntrimmed(head, ir, std::min(length, 2 * sizes[0]));
+    headBlockLength = headBlockSize;
+    tailBlockLength = pieceBlocks.back();
+    const size_t levels = pieceBlocks.size();
+    headPart.initUntrimmed(headBlockSize, ir, std::min(length, 2 * pieceBlocks[0]));
     for (size_t k = 0; k < levels; ++k)
     {
-        const size_t start = 2 * sizes[k];
+        const size_t start = 2 * pieceBlocks[k];
         if (start >= length)
             break;
-        const size_t end = k + 1 < levels ? std::min(length, 2 * sizes[k + 1]) : length;
+        const size_t end = k + 1 < levels ? std::min(length, 2 * pieceBlocks[k + 1]) : length;
         Piece& piece = pieces[pieceCount++];
-        piece.blockLength = sizes[k];
-        piece.segment.init(sizes[k], ir + start, end - start);
-        piece.jobInput.resize(sizes[k]);
-        piece.jobOutput.resize(sizes[k]);
-        piece.ready.resize(sizes[k]);
+        piece.blockLength = pieceBlocks[k];
+        piece.segment.init(pieceBlocks[k], ir + start, end - start);
+        piece.jobInput.resize(pieceBlocks[k]);
+        piece.jobOutput.resize(pieceBlocks[k]);
+        piece.ready.resize(pieceBlocks[k]);
     }
     if (pieceCount > 0)
         inputBlock.resize(pieces[pieceCount - 1].blockLength);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FFTConvolver.h"
+#include "engine/PartitionPlan.h"
 #include "engine/UniformSegment.h"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace fftfalter
 {
@@ -16,17 +18,13 @@ namespace fftfalter
 // for a long response.
 size_t tailBlockFor(size_t tailBlockSize, size_t responseLength);
 
-// The block of the first piece after the head, N1, for head and tail blocks given as to init: the
-// head covers IR[0, 2 N1).
-size_t firstPieceBlockFor(size_t headBlockSize, size_t tailBlockSize);
-
 // Zero-latency convolution with a long response, partitioned non-uniformly: the head IR[0, 2N1) in
-// blocks of H on the calling thread, then pieces whose blocks grow fourfold up to the tail block T
-// (N1 = min(max(8H, 1024), T), N2 = min(4N1, T), ...), the piece with blocks N covering IR[2N, 2N') for the
-// next size N' (the last one to the end). A piece's block of output is due one block after its
-// input block completes, so each is computed away from the calling thread: handed over at the end
-// of its block, collected at the end of the next. Here that work runs at once on the calling
-// thread; Falter runs it on a thread of its own.
+// blocks of H on the calling thread, then pieces with growing blocks N1 < N2 < ... <= T (powers of
+// two, see pieceBlocksFor), the piece with blocks N covering IR[2N, 2N') for the next size N' (the
+// last one to the end). A piece's block of output is due one block after its input block
+// completes, so each is computed away from the calling thread: handed over at the end of its block,
+// collected at the end of the next. Here that work runs at once on the calling thread; Falter runs
+// it on a thread of its own.
 class DoubleFFTFalter
 {
 public:
@@ -38,6 +36,11 @@ public:
     // False only when a size is 0; sizes in either order. Waits for background work still running
     // from earlier use before it replaces anything. The response is copied.
     bool init(size_t headBlockSize, size_t tailBlockSize, const double* ir, size_t irLen, double sampleRate);
+
+    // The same with the pieces' block sizes given: each a power of two, growing, the first at
+    // least the head block. False when they are not.
+    bool initWithPieceBlocks(size_t headBlockSize, const std::vector<size_t>& pieceBlocks, const double* ir,
+                             size_t irLen);
 
     // Any len; in and out may be the same array. Waits only for a piece's block handed over one of its
     // blocks ago, at the end of that piece's block.
@@ -78,8 +81,7 @@ private:
         // Whether the preparation for the next block is still running.
         std::atomic<bool> preparing{false};
     };
-    // Block sizes grow fourfold from at least 1 sample up to at most 2^40.
-    static constexpr size_t maxPieces = 21;
+    static constexpr size_t maxPieces = maxPieceCount;
 
     void processPieces(const double* in, double* out, size_t len);
     void waitForPiece(const Piece& piece);

@@ -13,13 +13,14 @@ namespace
 using namespace enginetest;
 
 const size_t head = 64, tail = 1024;
-// The block of the smallest background piece: completing it hands the first step over.
-const size_t firstStepBlock = fftfalter::firstPieceBlockFor(head, tail);
 
 Signal fullResponse()
 {
     return decayingResponse(4 * tail + 77, 21);
 }
+
+// The block of the smallest background piece: completing it hands the first step over.
+const size_t firstStepBlock = fftfalter::pieceBlocksFor(head, tail, fullResponse().size()).front();
 
 Signal convolve(Falter& falter, const Signal& x, size_t callLength)
 {
@@ -40,10 +41,10 @@ TEST(FalterThread, SlowStepsMakeProcessWaitButChangeNothing)
     slow.init(head, tail, h.data(), h.size(), 48000.0);
     // Equal output means process waited for every slow block before using it: a block it had not
     // waited for would still hold the previous one. A pass of the slow work may take up blocks
-    // handed over while it runs, so the passes number between one and the ten blocks handed over.
+    // handed over while it runs, so the passes number between one and the blocks handed over.
     EXPECT_EQ(convolve(slow, x, 256), expected);
     EXPECT_GE(log->finished.load(), 1) << "the slow work ran";
-    EXPECT_LE(log->finished.load(), 10);
+    EXPECT_LE(log->finished.load(), static_cast<int>(x.size() / firstStepBlock));
     EXPECT_TRUE(log->ranOnNamedThread.load()) << "steps run on the \"audioBGThread\"";
 }
 

@@ -21,27 +21,20 @@ Signal convolveInCalls(Convolver& c, const Signal& x, const std::vector<size_t>&
     return runInCalls([&](const double* in, double* out, size_t n) { c.process(in, out, n); }, x, sizes);
 }
 
-// The first background piece's block length for a head and tail size.
-size_t firstPieceBlock(size_t head, size_t tail)
-{
-    return fftfalter::firstPieceBlockFor(head, tail);
-}
-
-// A response that brings up a given set of pieces for head size H and tail block length T.
+// A response that brings up a given set of pieces for the first piece's block N1 and the last
+// piece's block T.
 struct Configuration
 {
     std::string name;
-    std::function<Signal(size_t head, size_t tail)> response;
+    std::function<Signal(size_t firstPiece, size_t tail)> response;
     bool startsSteps;
 };
 
 std::vector<Configuration> configurations()
 {
     return {
-        {"head only (L = 2 N1)",
-         [](size_t h, size_t t) { return decayingResponse(2 * firstPieceBlock(h, t), 1); }, false},
-        {"one sample past the head",
-         [](size_t h, size_t t) { return decayingResponse(2 * firstPieceBlock(h, t) + 1, 2); }, true},
+        {"head only (L = 2 N1)", [](size_t n1, size_t) { return decayingResponse(2 * n1, 1); }, false},
+        {"one sample past the head", [](size_t n1, size_t) { return decayingResponse(2 * n1 + 1, 2); }, true},
         {"full, one sample in the last piece (L = 2T + 1)",
          [](size_t, size_t t) { return decayingResponse(2 * t + 1, 3); }, true},
         {"full (L = 4T + T/3)", [](size_t, size_t t) { return decayingResponse(4 * t + t / 3, 4); }, true},
@@ -65,14 +58,17 @@ Signal effectiveResponse(Signal h)
     return h;
 }
 
-// Head sizes from the table, each with a tail size: the processor's pair (T = max(8192, 2H)) where a
-// run stays short, smaller tails for the one- and three-sample heads, whose head part would
-// otherwise have thousands of partitions per sample.
+// Head sizes, each with the pieces' blocks: growth by 2, 4, 8 and 16, a first piece as long as the
+// head block, the processor's sizes where a run stays short, and short tails for the one- and
+// three-sample heads, whose head part would otherwise have thousands of partitions per sample.
 struct Sizes
 {
-    size_t head, tail;
+    size_t head;
+    std::vector<size_t> pieces;
 };
-const Sizes sizeTable[] = {{1, 64}, {3, 256}, {64, 8192}, {512, 8192}, {8192, 16384}};
+const Sizes sizeTable[] = {
+    {1, {64}},         {1, {2, 4, 8, 16, 32}}, {3, {4, 64, 256}}, {64, {1024, 4096, 8192}},
+    {64, {512, 4096}}, {512, {512, 8192}},     {8192, {16384}}};
 
 std::vector<Split> splitsFor(size_t head, size_t tail)
 {
@@ -89,36 +85,69 @@ std::vector<Split> splitsFor(size_t head, size_t tail)
     return splits;
 }
 
-// Exactness of Falter against the long double direct convolution over configurations, sizes in
-// both orders and ways of splitting the input. Bound held: max |error| <= 8 eps times
-// max|x| * sum|h|; measured about 1 eps.
+// Exactness of Falter against the long double direct convolution over configurations, given
+// pieces, the pieces it plans itself (with the sizes given in either order) and ways of splitting
+// the input. Bound held: max |error| <= 8 eps times max|x| * sum|h|; measured about 1 eps.
 TEST(TwoStageConvolver, MatchesDirectConvolutionAcrossConfigurationsSizesOrdersAndSplits)
 {
     for (const auto& sizes : sizeTable)
         for (const auto& configuration : configurations())
         {
-            const size_t tail = sizes.tail;
-            const Signal h = configuration.response(sizes.head, tail);
+            const size_t tail = sizes.pieces.back();
+            const Signal h = configuration.response(sizes.pieces.front(), tail);
             const Signal x = randomSignal(h.size() + 2 * tail + sizes.head + 17, unsigned(h.size()));
             const Reference reference(x, effectiveResponse(h), tail);
+            std::string pieces;
+            for (size_t block : sizes.pieces)
+                pieces += " " + std::to_string(block);
             for (const auto& split : splitsFor(sizes.head, tail))
             {
-                const std::string where = configuration.name + ", H " + std::to_string(sizes.head) + ", T " +
-                                          std::to_string(tail) + ", " + split.name;
+                const std::string where = configuration.name + ", H " + std::to_string(sizes.head) +
+                                          ", pieces" + pieces + ", " + split.name;
                 const auto calls = split.sizes(x.size());
 
-                CountingFalter headFirst;
-                ASSERT_TRUE(headFirst.init(sizes.head, tail, h.data(), h.size(), 48000.0)) << where;
-                const Signal y = convolveInCalls(headFirst, x, calls);
-                const auto [error, at] = reference.worstRelativeError(y);
+                CountingFalter given;
+                ASSERT_TRUE(given.initWithPieceBlocks(fftfalter::nextPowerOfTwo(sizes.head), sizes.pieces,
+                                                      h.data(), h.size()))
+                    << where;
+                const auto [error, at] = reference.worstRelativeError(convolveInCalls(given, x, calls));
                 EXPECT_LE(error, 8 * eps) << where << ": worst at sample " << at;
-                EXPECT_EQ(headFirst.stepsBegun > 0, configuration.startsSteps) << where;
+                EXPECT_EQ(given.stepsBegun > 0, configuration.startsSteps) << where;
 
-                Falter tailFirst;
-                ASSERT_TRUE(tailFirst.init(tail, sizes.head, h.data(), h.size(), 48000.0)) << where;
-                EXPECT_EQ(convolveInCalls(tailFirst, x, calls), y) << where << ": sizes given tail first";
+                Falter planned;
+                ASSERT_TRUE(planned.init(tail, sizes.head, h.data(), h.size(), 48000.0)) << where;
+                const auto [plannedError, plannedAt] =
+                    reference.worstRelativeError(convolveInCalls(planned, x, calls));
+                EXPECT_LE(plannedError, 8 * eps)
+                    << where << ", planned, sizes given tail first: worst at sample " << plannedAt;
             }
         }
+}
+
+TEST(TwoStageConvolver, RefusesPiecesThatAreNotGrowingPowersOfTwo)
+{
+    const Signal h = decayingResponse(5000, 6);
+    const struct
+    {
+        std::string name;
+        size_t head;
+        std::vector<size_t> pieces;
+    } cases[] = {
+        {"no pieces", 64, {}},
+        {"head not a power of two", 48, {256}},
+        {"piece not a power of two", 64, {384}},
+        {"shrinking", 64, {1024, 512}},
+        {"repeated", 64, {512, 512}},
+        {"first below the head", 256, {128}},
+    };
+    for (const auto& c : cases)
+    {
+        Falter falter;
+        EXPECT_FALSE(falter.initWithPieceBlocks(c.head, c.pieces, h.data(), h.size())) << c.name;
+        Signal y(300, 1.0);
+        falter.process(randomSignal(300, 7).data(), y.data(), y.size());
+        EXPECT_EQ(y, Signal(300, 0.0)) << c.name << ": a refused convolver stays silent";
+    }
 }
 
 TEST(TwoStageConvolver, SynchronousBaseAndInPlaceGiveTheSameSamples)
