@@ -24,8 +24,12 @@ constexpr double transformPairCostPerLog2 = 4.4;
 // A hand-over to the background thread and its wake-up, per block of the smallest piece, in
 // samples times partition units.
 constexpr double wakeCost = 8192.0;
-// Beyond this ratio between neighbouring pieces the larger piece's many partitions never pay.
-constexpr size_t largestGrowthLog2 = 4;
+// Steps of at most eight between neighbouring pieces: the range the weights were fitted over.
+constexpr size_t largestGrowthLog2 = 3;
+// A piece prepares its sums for several blocks in one pass, which a host that calls faster than
+// real time (an offline render) meets at the piece's block boundaries: more partitions than this
+// would make those calls wait long.
+constexpr size_t mostPartitionsPerPiece = 40;
 
 size_t partitionsCovering(size_t begin, size_t end, size_t block)
 {
@@ -46,7 +50,11 @@ double headCost(size_t headBlockSize, size_t headEnd)
 
 double pieceCost(size_t block, size_t end)
 {
-    return transformPair(block) + static_cast<double>(partitionsCovering(2 * block, end, block));
+    const size_t partitions = partitionsCovering(2 * block, end, block);
+    // Partitions past the limit count as prohibitive but finite, so that a tail block too short for
+    // the response still gets a plan.
+    const size_t excess = partitions > mostPartitionsPerPiece ? partitions - mostPartitionsPerPiece : 0;
+    return transformPair(block) + static_cast<double>(partitions) + 1000.0 * static_cast<double>(excess);
 }
 
 constexpr size_t largestBlockLog2 = 62;

@@ -38,7 +38,12 @@ bool isPowerOfTwo(size_t n)
     return n != 0 && (n & (n - 1)) == 0;
 }
 
-TEST(PartitionPlan, PiecesAreGrowingPowersOfTwoBetweenHeadAndTailAndAllInUse)
+// Where the tail block allows it (as tailBlockFor's does), no piece has more partitions than this:
+// a piece prepares its sums for several blocks at once, and a host calling faster than real time
+// meets that work at the piece's block boundaries.
+constexpr size_t mostPartitions = 40;
+
+TEST(PartitionPlan, PiecesAreGrowingPowersOfTwoBetweenHeadAndTailAllInUseAndBounded)
 {
     for (const auto& c : planCases)
     {
@@ -47,9 +52,15 @@ TEST(PartitionPlan, PiecesAreGrowingPowersOfTwoBetweenHeadAndTailAndAllInUse)
         ASSERT_FALSE(pieces.empty()) << where;
         EXPECT_GE(pieces.front(), c.head) << where;
         EXPECT_LE(pieces.back(), c.tail) << where;
+        const bool tailLongEnough = c.tail * (mostPartitions + 2) >= c.length;
         for (size_t k = 0; k < pieces.size(); ++k)
         {
             EXPECT_TRUE(isPowerOfTwo(pieces[k])) << where;
+            const size_t end = k + 1 < pieces.size() ? 2 * pieces[k + 1] : c.length;
+            if (tailLongEnough && 2 * pieces[k] < c.length)
+            {
+                EXPECT_LE((end - 2 * pieces[k] + pieces[k] - 1) / pieces[k], mostPartitions) << where;
+            }
             if (k > 0)
             {
                 EXPECT_GT(pieces[k], pieces[k - 1]) << where;
@@ -60,7 +71,7 @@ TEST(PartitionPlan, PiecesAreGrowingPowersOfTwoBetweenHeadAndTailAndAllInUse)
     }
 }
 
-// Every partitioning that grows by one factor of 2, 4, 8 or 16 from any first block up to the tail:
+// Every partitioning that grows by one factor of 2, 4 or 8 from any first block up to the tail:
 // the plan must cost no more than any of them.
 TEST(PartitionPlan, CostsNoMoreThanAnyUniformlyGrowingPartitioning)
 {
@@ -68,7 +79,7 @@ TEST(PartitionPlan, CostsNoMoreThanAnyUniformlyGrowingPartitioning)
     {
         const auto chosen = pieceBlocksFor(c.head, c.tail, c.length);
         const double chosenCost = estimatedWorkPerSample(c.head, chosen, c.length);
-        for (size_t growth : {size_t(2), size_t(4), size_t(8), size_t(16)})
+        for (size_t growth : {size_t(2), size_t(4), size_t(8)})
             for (size_t first = c.head; first <= c.tail; first *= 2)
             {
                 std::vector<size_t> other;
