@@ -82,7 +82,11 @@ bool FFTFalter::initUntrimmed(size_t blockSize, const double* ir, size_t irLen)
     currentSpectrum.resize(spectrumLength);
     storePartitionSpectra(ir, irLen, block, fft, fftWork, currentSpectrum, irSpectra, firstPartition);
     currentSpectrum.setZero();
-    olderSum.resize(spectrumLength);
+    // A few partitions would spend more on the products added later than the group saves.
+    groupSize = partitionCount > chunkedProductGroupSize ? chunkedProductGroupSize : 1;
+    for (size_t k = 0; k < groupSize; ++k)
+        olderSums[k].resize(spectrumLength);
+    groupPosition = 0;
     blockSum.resize(spectrumLength);
     overlap.resize(block);
     inputBlock.resize(block);
@@ -114,11 +118,8 @@ void FFTFalter::process(const double* in, double* out, size_t len)
         inputSpectra.store(newestIndex, currentSpectrum.re.data(), currentSpectrum.im.data());
 
         if (fill == 0)
-        {
-            // Partition i meets the block that began i blocks ago, in ring slot newestIndex + i.
-            ChunkedSpectra::sumOfProducts(irSpectra, 1, inputSpectra, (newestIndex + 1) % partitionCount,
-                                          partitionCount - 1, olderSum.re.data(), olderSum.im.data());
-        }
+            prepareOlderSum();
+        const SplitComplex& olderSum = olderSums[groupPosition];
         AddProduct(blockSum.re.data(), blockSum.im.data(), olderSum.re.data(), olderSum.im.data(),
                    firstPartition.re.data(), firstPartition.im.data(), currentSpectrum.re.data(),
                    currentSpectrum.im.data(), spectrumLength);
@@ -133,8 +134,44 @@ void FFTFalter::process(const double* in, double* out, size_t len)
             std::copy_n(fftWork.data() + blockLength, blockLength, overlap.data());
             // The oldest block has left the response's reach; its slot takes the next block.
             newestIndex = newestIndex == 0 ? partitionCount - 1 : newestIndex - 1;
+            groupPosition = (groupPosition + 1) % groupSize;
         }
         processed += n;
+    }
+}
+
+void FFTFalter::prepareOlderSum()
+{
+    // Partition i meets the block that began i blocks before the current one, in ring slot
+    // newestIndex + i.
+    const size_t newest = (newestIndex + 1) % partitionCount;
+    const size_t chunks = irSpectra.getChunkCount();
+    if (groupSize == 1)
+    {
+        SplitComplex& sum = olderSums[0];
+        ChunkedSpectra::sumOfProducts(irSpectra, 1, inputSpectra, newest, partitionCount - 1, sum.re.data(),
+                                      sum.im.data());
+    }
+    else if (groupPosition == 0)
+    {
+        // The whole group's sums; in the sum for its block k, partition i + k meets that same block.
+        std::array<double*, chunkedProductGroupSize> re, im;
+        for (size_t k = 0; k < groupSize; ++k)
+        {
+            re[k] = olderSums[k].re.data();
+            im[k] = olderSums[k].im.data();
+        }
+        ChunkedSpectra::sumOfProductGroups(irSpectra, 1, inputSpectra, newest, partitionCount - 1, re.data(),
+                                           im.data(), 0, chunks);
+    }
+    else
+    {
+        // The products the group's pass could not have: the first partitions with the group's
+        // blocks so far.
+        SplitComplex& sum = olderSums[groupPosition];
+        ChunkedSpectra::sumOfProducts(irSpectra, 1, inputSpectra, newest,
+                                      std::min<size_t>(groupPosition, partitionCount - 1), sum.re.data(),
+                                      sum.im.data(), 0, chunks, true);
     }
 }
 
@@ -178,7 +215,10 @@ void FFTFalter::reset()
     partitionCount = 0;
     spectrumLength = 0;
     fftWork.clear();
-    olderSum.resize(0);
+    for (auto& sum : olderSums)
+        sum.resize(0);
+    groupSize = 1;
+    groupPosition = 0;
     blockSum.resize(0);
     overlap.clear();
     inputBlock.clear();

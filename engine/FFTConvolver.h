@@ -5,6 +5,7 @@
 #include "engine/ChunkedSpectra.h"
 #include "engine/VectorKernels.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -50,6 +51,9 @@ public:
     size_t getPartitionCount() const { return partitionCount; }
 
 private:
+    // At the start of a block: the current block's sum over the older blocks.
+    void prepareOlderSum();
+
     uint64_t blockLength = 0;
     uint64_t fftLength = 0;
     uint64_t partitionCount = 0;
@@ -65,8 +69,12 @@ private:
     SplitComplex currentSpectrum;
     Buffer<double> fftWork;
     audiofft::OouraFFT<double> fft;
-    // Partitions 1 ... P-1 times their input blocks, summed once per block.
-    SplitComplex olderSum;
+    // Partitions 1 ... P-1 times their input blocks, for the blocks of the current group: the
+    // current block's at groupPosition, the later ones' without the products still to come. As in
+    // a background piece, one pass every few blocks reads each spectrum once for the whole group.
+    std::array<SplitComplex, chunkedProductGroupSize> olderSums;
+    uint64_t groupSize = 1;
+    uint64_t groupPosition = 0;
     SplitComplex blockSum;
     // Second half of the last inverse transform of the previous, completed block.
     Buffer<double> overlap;
