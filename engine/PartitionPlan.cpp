@@ -12,10 +12,12 @@ namespace
 
 // Costs relative to one response partition's products in a background piece, fitted to the times
 // of four convolvers on their threads over many partitionings (3 to 20 s responses, host blocks
-// 64 to 1024). The background pieces prepare their products for several blocks in one pass; the
-// head multiplies once per block on its own, and its spectra fall out of the caches as its blocks
-// grow, so its products cost more, the more so the longer its blocks. A forward and an inverse
-// transform of 2N points for every N samples cost in proportion to log2(2N).
+// 64 to 1024). The head's products run on the calling thread between its transforms of every
+// call, and its spectra fall out of the caches as its blocks grow, so they cost more, the more so
+// the longer its blocks. (The weights were fitted while the head still summed its older blocks
+// one block at a time; it now prepares them for four blocks at once, which makes it cheaper than
+// this says, so the plans lean a little towards short heads.) A forward and an inverse transform
+// of 2N points for every N samples cost in proportion to log2(2N).
 double headPartitionCost(size_t headBlockSize)
 {
     return 1.5 + 2.1 * static_cast<double>(headBlockSize) / 1024.0;
