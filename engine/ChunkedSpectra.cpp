@@ -122,4 +122,35 @@ void ChunkedSpectra::sumOfProductGroups(const ChunkedSpectra& a, size_t aFirst, 
     }
 }
 
+void ChunkedSpectra::sumOlderPartitions(const ChunkedSpectra& ir, const ChunkedSpectra& ring, size_t newest,
+                                        size_t groupSize, size_t groupPosition, SplitComplex* sums,
+                                        size_t chunkBegin, size_t chunkEnd)
+{
+    const size_t partitions = ir.size();
+    if (groupSize == 1)
+    {
+        sumOfProducts(ir, 1, ring, newest, partitions - 1, sums[0].re.data(), sums[0].im.data(), chunkBegin,
+                      chunkEnd, false);
+    }
+    else if (groupPosition == 0)
+    {
+        // The whole group's sums; in the sum for its block k, partition p + k meets that same block.
+        std::array<double*, chunkedProductGroupSize> re, im;
+        for (size_t k = 0; k < groupSize; ++k)
+        {
+            re[k] = sums[k].re.data();
+            im[k] = sums[k].im.data();
+        }
+        sumOfProductGroups(ir, 1, ring, newest, partitions - 1, re.data(), im.data(), chunkBegin, chunkEnd);
+    }
+    else
+    {
+        // The products the group's pass could not have: the first partitions with the group's
+        // blocks so far.
+        SplitComplex& sum = sums[groupPosition];
+        sumOfProducts(ir, 1, ring, newest, std::min(groupPosition, partitions - 1), sum.re.data(),
+                      sum.im.data(), chunkBegin, chunkEnd, true);
+    }
+}
+
 } // namespace fftfalter

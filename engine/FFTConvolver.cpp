@@ -144,35 +144,8 @@ void FFTFalter::prepareOlderSum()
 {
     // Partition i meets the block that began i blocks before the current one, in ring slot
     // newestIndex + i.
-    const size_t newest = (newestIndex + 1) % partitionCount;
-    const size_t chunks = irSpectra.getChunkCount();
-    if (groupSize == 1)
-    {
-        SplitComplex& sum = olderSums[0];
-        ChunkedSpectra::sumOfProducts(irSpectra, 1, inputSpectra, newest, partitionCount - 1, sum.re.data(),
-                                      sum.im.data());
-    }
-    else if (groupPosition == 0)
-    {
-        // The whole group's sums; in the sum for its block k, partition i + k meets that same block.
-        std::array<double*, chunkedProductGroupSize> re, im;
-        for (size_t k = 0; k < groupSize; ++k)
-        {
-            re[k] = olderSums[k].re.data();
-            im[k] = olderSums[k].im.data();
-        }
-        ChunkedSpectra::sumOfProductGroups(irSpectra, 1, inputSpectra, newest, partitionCount - 1, re.data(),
-                                           im.data(), 0, chunks);
-    }
-    else
-    {
-        // The products the group's pass could not have: the first partitions with the group's
-        // blocks so far.
-        SplitComplex& sum = olderSums[groupPosition];
-        ChunkedSpectra::sumOfProducts(irSpectra, 1, inputSpectra, newest,
-                                      std::min<size_t>(groupPosition, partitionCount - 1), sum.re.data(),
-                                      sum.im.data(), 0, chunks, true);
-    }
+    ChunkedSpectra::sumOlderPartitions(irSpectra, inputSpectra, (newestIndex + 1) % partitionCount, groupSize,
+                                       groupPosition, olderSums.data(), 0, irSpectra.getChunkCount());
 }
 
 bool FFTFalter::shareInputSpectraOf(const FFTFalter& source)

@@ -96,32 +96,8 @@ bool UniformSegment::prepareSlice()
     const size_t end = std::min<size_t>(begin + chunksPerSlice, chunkCount);
     // Partition p meets the block that began p blocks before the next one: ring slot newestIndex + p.
     const size_t newest = (newestIndex + 1) % partitionCount;
-    if (groupSize == 1)
-    {
-        ChunkedSpectra::sumOfProducts(irSpectra, 1, inputSpectra, newest, partitionCount - 1,
-                                      prepared[0].re.data(), prepared[0].im.data(), begin, end, false);
-    }
-    else if (groupPosition == 0)
-    {
-        // The whole group's sums; in the sum for its block k, partition p + k meets that same block.
-        std::array<double*, maxGroupSize> re, im;
-        for (size_t k = 0; k < groupSize; ++k)
-        {
-            re[k] = prepared[k].re.data();
-            im[k] = prepared[k].im.data();
-        }
-        ChunkedSpectra::sumOfProductGroups(irSpectra, 1, inputSpectra, newest, partitionCount - 1, re.data(),
-                                           im.data(), begin, end);
-    }
-    else
-    {
-        // The products the group's pass could not have: the first partitions with the group's
-        // blocks so far.
-        SplitComplex& sum = prepared[groupPosition];
-        ChunkedSpectra::sumOfProducts(irSpectra, 1, inputSpectra, newest,
-                                      std::min<size_t>(groupPosition, partitionCount - 1), sum.re.data(),
-                                      sum.im.data(), begin, end, true);
-    }
+    ChunkedSpectra::sumOlderPartitions(irSpectra, inputSpectra, newest, groupSize, groupPosition,
+                                       prepared.data(), begin, end);
     nextChunk = end;
     return !preparationComplete();
 }
