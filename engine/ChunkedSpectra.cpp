@@ -122,6 +122,11 @@ void ChunkedSpectra::sumOfProductGroups(const ChunkedSpectra& a, size_t aFirst, 
     }
 }
 
+size_t ChunkedSpectra::groupSizeFor(size_t partitionCount)
+{
+    return partitionCount > chunkedProductGroupSize ? chunkedProductGroupSize : 1;
+}
+
 void ChunkedSpectra::sumOlderPartitions(const ChunkedSpectra& ir, const ChunkedSpectra& ring, size_t newest,
                                         size_t groupSize, size_t groupPosition, SplitComplex* sums,
                                         size_t chunkBegin, size_t chunkEnd)

@@ -52,6 +52,10 @@ public:
     // groupPosition 0, sums[k] receives everything known for the group's block k; at a later
     // position, the products that pass could not have (the first partitions with the group's blocks
     // since) are added to sums[groupPosition].
+    // The blocks per group for a convolver of this many partitions: the full group, or 1 for a few
+    // partitions, which would spend more on the products added later than the group saves.
+    static size_t groupSizeFor(size_t partitionCount);
+
     static void sumOlderPartitions(const ChunkedSpectra& ir, const ChunkedSpectra& ring, size_t newest,
                                    size_t groupSize, size_t groupPosition, SplitComplex* sums,
                                    size_t chunkBegin, size_t chunkEnd);

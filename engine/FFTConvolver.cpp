@@ -82,8 +82,7 @@ bool FFTFalter::initUntrimmed(size_t blockSize, const double* ir, size_t irLen)
     currentSpectrum.resize(spectrumLength);
     storePartitionSpectra(ir, irLen, block, fft, fftWork, currentSpectrum, irSpectra, firstPartition);
     currentSpectrum.setZero();
-    // A few partitions would spend more on the products added later than the group saves.
-    groupSize = partitionCount > chunkedProductGroupSize ? chunkedProductGroupSize : 1;
+    groupSize = ChunkedSpectra::groupSizeFor(partitionCount);
     for (size_t k = 0; k < groupSize; ++k)
         olderSums[k].resize(spectrumLength);
     groupPosition = 0;

@@ -37,7 +37,7 @@ void UniformSegment::init(size_t newBlockLength, const double* ir, size_t irLen)
     // one sequential run.
     chunksPerSlice = std::max<size_t>(
         1, productsPerSlice / (ChunkedSpectra::chunkBins * std::max<size_t>(1, partitionCount - 1)));
-    groupSize = partitionCount > 4 ? maxGroupSize : 1;
+    groupSize = ChunkedSpectra::groupSizeFor(partitionCount);
     for (size_t k = 0; k < groupSize; ++k)
         prepared[k].resize(spectrumLength);
     overlap.resize(blockLength);
