@@ -43,6 +43,10 @@ TEST(FalterThread, SlowStepsMakeProcessWaitButChangeNothing)
     // waited for would still hold the previous one. A pass of the slow work may take up blocks
     // handed over while it runs, so the passes number between one and the blocks handed over.
     EXPECT_EQ(convolve(slow, x, 256), expected);
+    // A pass counts itself once it has returned, which may be after process has its last block:
+    // one pass can take up every block handed over while it runs.
+    for (int i = 0; i < 5000 && log->finished.load() == 0; ++i)
+        juce::Thread::sleep(1);
     EXPECT_GE(log->finished.load(), 1) << "the slow work ran";
     EXPECT_LE(log->finished.load(), static_cast<int>(x.size() / firstStepBlock));
     EXPECT_TRUE(log->ranOnNamedThread.load()) << "steps run on the \"audioBGThread\"";
