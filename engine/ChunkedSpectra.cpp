@@ -28,8 +28,17 @@ void ChunkedSpectra::clear()
 void ChunkedSpectra::store(size_t index, const double* re, const double* im)
 {
     const size_t whole = bins / chunkBins;
+    // The chunks lie a whole ring of spectra apart, each on pages of its own, where the hardware
+    // does not prefetch: the lines a few chunks ahead are asked for while this one is copied.
+    constexpr size_t prefetchAhead = 8;
     for (size_t c = 0; c < whole; ++c)
     {
+        if (c + prefetchAhead < whole)
+        {
+            const double* ahead = chunkStart(c + prefetchAhead, index);
+            __builtin_prefetch(ahead, 1, 3);
+            __builtin_prefetch(ahead + chunkBins, 1, 3);
+        }
         // A copy of a constant size, so that it is done in place rather than by a library call.
         double* chunk = chunkStart(c, index);
         std::memcpy(chunk, re + c * chunkBins, chunkBins * sizeof(double));

@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
-// Four doubles handled as one value. On x86-64 the hot functions are compiled three times: for
-// AVX-512 machines (still four doubles per vector, but twice the registers), for AVX2 with FMA, and
-// for the baseline (where each value is a pair of SSE2 registers); the loader picks one.
+// Four or eight doubles handled as one value. On x86-64 the hot functions are compiled three times:
+// for AVX-512 machines, for AVX2 with FMA, and for the baseline (where a four-double value is a pair
+// of SSE2 registers); the loader picks one. Eight doubles fill one AVX-512 register and take two or
+// four registers elsewhere.
 // The helpers are always inlined into those functions, so the wider vectors never cross a call
 // boundary, which is what GCC's -Wpsabi note is about.
 #if defined(__GNUC__) && !defined(__clang__)

@@ -6,9 +6,12 @@
 
 namespace fftfalter
 {
+using simd::lanes;
 using simd::load;
+using simd::loadAs;
 using simd::store;
 using simd::V4;
+using simd::V8;
 
 SIMD_CLONES void Sum(double* result, const double* a, const double* b, size_t len)
 {
@@ -52,58 +55,49 @@ bool SSEEnabled()
 
 namespace
 {
-SIMD_INLINE void multiplyAdd(V4& re, V4& im, const V4& ar, const V4& ai, const V4& br, const V4& bi)
+template <typename V>
+SIMD_INLINE void multiplyAdd(V& re, V& im, const V& ar, const V& ai, const V& br, const V& bi)
 {
     re += ar * br - ai * bi;
     im += ar * bi + ai * br;
 }
 
-// Eight bins of one chunk, accumulated in registers over a run of consecutive spectra.
+// Eight bins of one chunk, accumulated in registers over a run of consecutive spectra: one eight-double
+// vector each for the real and imaginary parts (on AVX-512 one register, elsewhere two or four).
 struct ChunkSum
 {
-    V4 r0{}, r1{}, i0{}, i1{};
+    V8 r{}, i{};
 
     SIMD_INLINE void add(const double* a, const double* b, size_t terms)
     {
         for (size_t j = 0; j < terms; ++j, a += 16, b += 16)
-        {
-            multiplyAdd(r0, i0, load(a), load(a + 8), load(b), load(b + 8));
-            multiplyAdd(r1, i1, load(a + 4), load(a + 12), load(b + 4), load(b + 12));
-        }
+            multiplyAdd(r, i, loadAs<V8>(a), loadAs<V8>(a + 8), loadAs<V8>(b), loadAs<V8>(b + 8));
     }
 
     SIMD_INLINE void loadFrom(const double* re, const double* im)
     {
-        r0 = load(re);
-        r1 = load(re + 4);
-        i0 = load(im);
-        i1 = load(im + 4);
+        r = loadAs<V8>(re);
+        i = loadAs<V8>(im);
     }
 
     SIMD_INLINE void storeTo(double* re, double* im) const
     {
-        store(re, r0);
-        store(re + 4, r1);
-        store(im, i0);
-        store(im + 4, i1);
+        store(re, r);
+        store(im, i);
     }
 };
 
 // One chunk of a spectrum in registers.
 struct Chunk
 {
-    V4 r0, r1, i0, i1;
+    V8 r, i;
 
-    SIMD_INLINE explicit Chunk(const double* p)
-        : r0(load(p)), r1(load(p + 4)), i0(load(p + 8)), i1(load(p + 12))
-    {
-    }
+    SIMD_INLINE explicit Chunk(const double* p) : r(loadAs<V8>(p)), i(loadAs<V8>(p + 8)) {}
 };
 
 SIMD_INLINE void multiplyAdd(ChunkSum& sum, const Chunk& a, const Chunk& b)
 {
-    multiplyAdd(sum.r0, sum.i0, a.r0, a.i0, b.r0, b.i0);
-    multiplyAdd(sum.r1, sum.i1, a.r1, a.i1, b.r1, b.i1);
+    multiplyAdd(sum.r, sum.i, a.r, a.i, b.r, b.i);
 }
 } // namespace
 
@@ -165,10 +159,10 @@ SIMD_CLONES void AddProduct(double* re, double* im, const double* baseRe, const 
                             const double* aRe, const double* aIm, const double* bRe, const double* bIm,
                             size_t len)
 {
-    for (size_t k = 0; k < len; k += 4)
+    for (size_t k = 0; k < len; k += lanes<V8>)
     {
-        V4 r = load(baseRe + k), i = load(baseIm + k);
-        multiplyAdd(r, i, load(aRe + k), load(aIm + k), load(bRe + k), load(bIm + k));
+        V8 r = loadAs<V8>(baseRe + k), i = loadAs<V8>(baseIm + k);
+        multiplyAdd(r, i, loadAs<V8>(aRe + k), loadAs<V8>(aIm + k), loadAs<V8>(bRe + k), loadAs<V8>(bIm + k));
         store(re + k, r);
         store(im + k, i);
     }

@@ -44,7 +44,8 @@ void SumOfChunkedProductGroups(double* const* re, double* const* im, const doubl
                                size_t aAvailable, const double* bFirstRun, const double* bSecondRun,
                                size_t bChunkStride, size_t firstRun, size_t secondRun, size_t chunks);
 
-// re + i im = (baseRe + i baseIm) + (aRe + i aIm) * (bRe + i bIm), element-wise.
+// re + i im = (baseRe + i baseIm) + (aRe + i aIm) * (bRe + i bIm), element-wise, in whole vectors of
+// eight: every array must reach len rounded up to a multiple of eight (as a Buffer's padding does).
 void AddProduct(double* re, double* im, const double* baseRe, const double* baseIm, const double* aRe,
                 const double* aIm, const double* bRe, const double* bIm, size_t len);
 
