@@ -13,19 +13,18 @@ namespace
 // Costs relative to one response partition's products in a background piece, fitted to the times
 // of four convolvers on their threads over many partitionings (3 to 20 s responses, host blocks
 // 64 to 1024). The head's products run on the calling thread between its transforms of every
-// call, and its spectra fall out of the caches as its blocks grow, so they cost more, the more so
-// the longer its blocks. (The weights were fitted while the head still summed its older blocks
-// one block at a time; it now prepares them for four blocks at once, which makes it cheaper than
-// this says, so the plans lean a little towards short heads.) A forward and an inverse transform
-// of 2N points for every N samples cost in proportion to log2(2N).
+// call, and its spectra fall out of the caches as its blocks grow, so they cost a little more
+// the longer its blocks; since it prepares its sums for four blocks in one pass, a head partition
+// costs less than a piece's. A forward and an inverse transform of 2N points for every N samples
+// cost in proportion to log2(2N).
 double headPartitionCost(size_t headBlockSize)
 {
-    return 1.5 + 2.1 * static_cast<double>(headBlockSize) / 1024.0;
+    return 0.72 + 0.135 * static_cast<double>(headBlockSize) / 1024.0;
 }
-constexpr double transformPairCostPerLog2 = 4.4;
+constexpr double transformPairCostPerLog2 = 3.87;
 // A hand-over to the background thread and its wake-up, per block of the smallest piece, in
 // samples times partition units.
-constexpr double wakeCost = 8192.0;
+constexpr double wakeCost = 15250.0;
 // Steps of at most eight between neighbouring pieces: the range the weights were fitted over.
 constexpr size_t largestGrowthLog2 = 3;
 // A piece prepares its sums for several blocks in one pass, which a host that calls faster than
