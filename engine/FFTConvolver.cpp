@@ -114,7 +114,11 @@ void FFTFalter::process(const double* in, double* out, size_t len)
         std::copy_n(inputBlock.data(), blockLength, fftWork.data());
         std::fill(fftWork.data() + blockLength, fftWork.data() + fftLength, 0.0);
         fft.fft(fftWork.data(), currentSpectrum.re.data(), currentSpectrum.im.data());
-        inputSpectra.store(newestIndex, currentSpectrum.re.data(), currentSpectrum.im.data());
+        // The ring's newest slot is read only once its block is complete (by the sums for later
+        // blocks, and by a convolver sharing these spectra), so a partial block is not stored.
+        const bool completes = fill + n == blockLength;
+        if (completes)
+            inputSpectra.store(newestIndex, currentSpectrum.re.data(), currentSpectrum.im.data());
 
         if (fill == 0)
             prepareOlderSum();
@@ -126,7 +130,7 @@ void FFTFalter::process(const double* in, double* out, size_t len)
         Sum(out + processed, fftWork.data() + fill, overlap.data() + fill, n);
 
         inputFill += n;
-        if (inputFill == blockLength)
+        if (completes)
         {
             inputBlock.setZero();
             inputFill = 0;

@@ -59,7 +59,7 @@ private:
     uint64_t partitionCount = 0;
     uint64_t spectrumLength = 0;
     // Spectra of the P most recent input blocks, a ring: slot (newestIndex + i) mod P holds the block
-    // that began i blocks before the current one (i = 0: the current block as received so far).
+    // that began i blocks before the current one (i = 0: the current block, stored once complete).
     ChunkedSpectra inputSpectra;
     // Entry i: spectrum of response partition i (samples iB ... iB + B - 1, zero-padded to 2B).
     ChunkedSpectra irSpectra;
