@@ -28,8 +28,9 @@ void ChunkedSpectra::clear()
 void ChunkedSpectra::store(size_t index, const double* re, const double* im)
 {
     const size_t whole = bins / chunkBins;
-    // The chunks lie a whole ring of spectra apart, each on pages of its own, where the hardware
-    // does not prefetch: the lines a few chunks ahead are asked for while this one is copied.
+    // The chunks lie a whole ring of spectra apart, for a long ring a page or more, which the
+    // hardware does not prefetch across: the lines a few chunks ahead are asked for while this one
+    // is copied.
     constexpr size_t prefetchAhead = 8;
     for (size_t c = 0; c < whole; ++c)
     {

@@ -12,10 +12,10 @@ namespace
 
 // Costs relative to one response partition's products in a background piece, fitted to the times
 // of four convolvers on their threads over many partitionings (3 to 20 s responses, host blocks
-// 64 to 1024). The head's products run on the calling thread between its transforms of every
-// call, and its spectra fall out of the caches as its blocks grow, so they cost a little more
-// the longer its blocks; since it prepares its sums for four blocks in one pass, a head partition
-// costs less than a piece's. A forward and an inverse transform of 2N points for every N samples
+// 64 to 1024; corvalune_partition_fit measures and fits them). The head's products run on the calling thread
+// between its transforms of every call, and its spectra fall out of the caches as its blocks grow, so they
+// cost a little more the longer its blocks; since it prepares its sums for four blocks in one pass, a head
+// partition costs less than a piece's. A forward and an inverse transform of 2N points for every N samples
 // cost in proportion to log2(2N).
 double headPartitionCost(size_t headBlockSize)
 {
