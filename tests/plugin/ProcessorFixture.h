@@ -2,6 +2,7 @@
 
 #include "plugin/ParameterIds.h"
 #include "plugin/VodovuzIredivProcessor.h"
+#include "preparation/IRCalculation.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,10 @@ struct ProcessorFixture
         layout.inputBuses.add(set);
         layout.outputBuses.add(set);
         EXPECT_TRUE(processor->setBusesLayout(layout));
+        // A pass asked for before the host named a rate (a parameter set first) ends at once with
+        // nothing to do; let it, or it may start on the new rate and be superseded by the
+        // preparation's own pass half-way, which makes counts of decoded files vary.
+        EXPECT_TRUE(processor->getPreparation()->waitUntilIdle(10000));
         processor->prepareToPlay(rate, block);
     }
 
