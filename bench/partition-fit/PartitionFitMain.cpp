@@ -5,6 +5,7 @@
 //   corvalune_partition_fit [--seconds 3,6,10,20] [--hosts 64,256,512,1024] [--rounds 2]
 
 #include "LeastSquares.h"
+#include "Measure.h"
 
 #include "engine/Convolver.h"
 #include "engine/PartitionPlan.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,13 +22,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr double audioSeconds = 4.0;
-
-double processCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 std::vector<double> parseList(const std::string& text)
 {
@@ -115,11 +108,11 @@ double timeCandidate(const Candidate& candidate, size_t head,
                                              responses[i].size()))
             return 1e9;
     }
-    const double start = processCpuSeconds();
+    const double start = bench::cpuSeconds();
     for (size_t at = 0; at + head <= input.size(); at += head)
         for (auto& falter : falters)
             falter->process(input.data() + at, output.data() + at, head);
-    return (processCpuSeconds() - start) / audioSeconds;
+    return (bench::cpuSeconds() - start) / audioSeconds;
 }
 
 std::string describe(const std::vector<size_t>& pieces)
