@@ -18,20 +18,66 @@ using simd::load;
 using simd::store;
 using simd::V4;
 
-// e^(-2 pi i k / n), from long double trigonometry so that the tables hold correctly rounded doubles.
-double twiddleRe(size_t k, size_t n)
+// e^(-2 pi i k / d) for every k and every power of two d dividing n (a power of two): long double
+// trigonometry over the first eighth of the circle, rounded to double, and the rest by the circle's
+// exact symmetries, so that the tables of a transform of n points cost n/8 sines and cosines.
+class UnitRoots
 {
-    const long double twoPi = 6.283185307179586476925286766559005768L;
-    return static_cast<double>(
-        std::cos(twoPi * static_cast<long double>(k % n) / static_cast<long double>(n)));
-}
+public:
+    explicit UnitRoots(size_t n) : count(std::max<size_t>(n, 8)), cosines(count / 8 + 1), sines(count / 8 + 1)
+    {
+        const long double twoPi = 6.283185307179586476925286766559005768L;
+        for (size_t k = 0; k <= count / 8; ++k)
+        {
+            const long double angle = twoPi * static_cast<long double>(k) / static_cast<long double>(count);
+            cosines[k] = static_cast<double>(std::cos(angle));
+            sines[k] = static_cast<double>(std::sin(angle));
+        }
+    }
 
-double twiddleIm(size_t k, size_t n)
-{
-    const long double twoPi = 6.283185307179586476925286766559005768L;
-    return static_cast<double>(
-        -std::sin(twoPi * static_cast<long double>(k % n) / static_cast<long double>(n)));
-}
+    double re(size_t k, size_t d) const
+    {
+        double c, s;
+        root(k * (count / d), c, s);
+        return c;
+    }
+
+    double im(size_t k, size_t d) const
+    {
+        double c, s;
+        root(k * (count / d), c, s);
+        return -s;
+    }
+
+private:
+    // cos and sin of 2 pi k / count.
+    void root(size_t k, double& c, double& s) const
+    {
+        const size_t quarter = count / 4;
+        k %= count;
+        const size_t r = k % quarter;
+        double rc = r <= quarter / 2 ? cosines[r] : sines[quarter - r];
+        double rs = r <= quarter / 2 ? sines[r] : cosines[quarter - r];
+        switch (k / quarter)
+        {
+        case 0:
+            c = rc, s = rs;
+            break;
+        case 1:
+            c = -rs, s = rc;
+            break;
+        case 2:
+            c = -rc, s = -rs;
+            break;
+        default:
+            c = rs, s = -rc;
+            break;
+        }
+    }
+
+    size_t count;
+    std::vector<double> cosines, sines;
+};
 
 // Complex transforms of this many values or more run as a four-step transform over a matrix of
 // `rows` x `columns`, whose pieces stay in the first-level cache, instead of one pass over the whole
@@ -93,7 +139,7 @@ struct StockhamPlan
         return count;
     }
 
-    void fillTwiddles(double* tw) const
+    void fillTwiddles(double* tw, const UnitRoots& roots) const
     {
         for (size_t stage = 0, sub = length; stage < stageCount; sub /= radices[stage++])
         {
@@ -101,8 +147,8 @@ struct StockhamPlan
             for (size_t p = 0; p < part; ++p)
                 for (size_t j = 1; j < radix; ++j)
                 {
-                    tw[(2 * j - 2) * part + p] = twiddleRe(j * p, sub);
-                    tw[(2 * j - 1) * part + p] = twiddleIm(j * p, sub);
+                    tw[(2 * j - 2) * part + p] = roots.re(j * p, sub);
+                    tw[(2 * j - 1) * part + p] = roots.im(j * p, sub);
                 }
             tw += twiddleRows(radix) * part;
         }
@@ -161,10 +207,11 @@ struct Layout
 
     void fillTwiddles(double* tw) const
     {
+        const UnitRoots roots(2 * m);
         if (blocked)
         {
-            columnPlan.fillTwiddles(tw);
-            rowPlan.fillTwiddles(tw + rowTwiddles);
+            columnPlan.fillTwiddles(tw, roots);
+            rowPlan.fillTwiddles(tw + rowTwiddles, roots);
             // w_m^(j1 k2) as w_m^(c0 k2) w_m^(b k2), j1 = c0 + b with c0 a multiple of blockWidth:
             // per block of columns and row, then per row and column of the block. Two tables of m/8
             // and 8 rows values instead of one of m keep the large transforms in the second-level
@@ -175,49 +222,49 @@ struct Layout
                 for (size_t k2 = 0; k2 < rows; ++k2)
                 {
                     const size_t at = (c0 / blockWidth) * rows + k2;
-                    coarse[at] = twiddleRe(c0 * k2, m);
-                    coarse[coarseCount + at] = twiddleIm(c0 * k2, m);
+                    coarse[at] = roots.re(c0 * k2, m);
+                    coarse[coarseCount + at] = roots.im(c0 * k2, m);
                 }
             double* fine = coarse + 2 * coarseCount;
             for (size_t k2 = 0; k2 < rows; ++k2)
                 for (size_t b = 0; b < blockWidth; ++b)
                 {
-                    fine[k2 * blockWidth + b] = twiddleRe(b * k2, m);
-                    fine[blockWidth * rows + k2 * blockWidth + b] = twiddleIm(b * k2, m);
+                    fine[k2 * blockWidth + b] = roots.re(b * k2, m);
+                    fine[blockWidth * rows + k2 * blockWidth + b] = roots.im(b * k2, m);
                 }
             // The same in full, row by row, for the inverse's step 2.
             for (size_t k2 = 0; k2 < rows; ++k2)
                 for (size_t j1 = 0; j1 < columns; ++j1)
                 {
-                    tw[rowStepTwiddles + k2 * columns + j1] = twiddleRe(j1 * k2, m);
-                    tw[rowStepTwiddles + m + k2 * columns + j1] = twiddleIm(j1 * k2, m);
+                    tw[rowStepTwiddles + k2 * columns + j1] = roots.re(j1 * k2, m);
+                    tw[rowStepTwiddles + m + k2 * columns + j1] = roots.im(j1 * k2, m);
                 }
             // The separation's H = e^(-2 pi i k/n), k = k2 + rows k1, as the product of a table over
             // k2 and one over k1.
             double* low = tw + separationTwiddles;
             for (size_t k2 = 0; k2 < rows; ++k2)
             {
-                low[k2] = twiddleRe(k2, 2 * m);
-                low[rows + k2] = twiddleIm(k2, 2 * m);
+                low[k2] = roots.re(k2, 2 * m);
+                low[rows + k2] = roots.im(k2, 2 * m);
             }
             double* high = low + 2 * rows;
             for (size_t k1 = 0; k1 < columns; ++k1)
             {
-                high[k1] = twiddleRe(rows * k1, 2 * m);
-                high[columns + k1] = twiddleIm(rows * k1, 2 * m);
+                high[k1] = roots.re(rows * k1, 2 * m);
+                high[columns + k1] = roots.im(rows * k1, 2 * m);
             }
             return;
         }
-        direct.fillTwiddles(tw);
+        direct.fillTwiddles(tw, roots);
         for (size_t k = 0; k < m / 2; ++k)
         {
-            tw[separationTwiddles + k] = twiddleRe(k, 2 * m);
-            tw[separationTwiddles + m / 2 + k] = twiddleIm(k, 2 * m);
+            tw[separationTwiddles + k] = roots.re(k, 2 * m);
+            tw[separationTwiddles + m / 2 + k] = roots.im(k, 2 * m);
         }
         for (size_t k = 0; k < m; ++k)
         {
-            tw[fullSeparationTwiddles + k] = twiddleRe(k, 2 * m);
-            tw[fullSeparationTwiddles + m + k] = twiddleIm(k, 2 * m);
+            tw[fullSeparationTwiddles + k] = roots.re(k, 2 * m);
+            tw[fullSeparationTwiddles + m + k] = roots.im(k, 2 * m);
         }
     }
 };
