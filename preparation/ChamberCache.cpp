@@ -1,6 +1,22 @@
 #include "preparation/ChamberCache.h"
 
 #include <algorithm>
+#include <mutex>
+
+double DecodedChamber::getStretchCorrection(double stretch, double hostRate) const
+{
+    if (stretch == 1.0 || responses.empty())
+        return 1.0;
+    std::call_once(loudnessMeasured,
+                   [this]
+                   {
+                       std::vector<const std::vector<float>*> measured;
+                       for (const auto& response : responses)
+                           measured.push_back(&response);
+                       loudness = std::make_unique<StretchLoudness>(measured, rates.empty() ? 0.0 : rates[0]);
+                   });
+    return loudness->getCorrection(stretch, hostRate);
+}
 
 size_t DecodedChamber::getByteSize() const
 {

@@ -11,8 +11,9 @@
 #include <mutex>
 #include <vector>
 
-// One chamber's four responses as decoded from its files, at the files' own rate, with
-// the loudness measure taken from them. Read-only once it is in a cache.
+// One chamber's four responses as decoded from its files, at the files' own rate.
+// Read-only once it is in a cache, but for the loudness measure that the first stretched
+// preparation takes from them.
 struct DecodedChamber : juce::ReferenceCountedObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<DecodedChamber>;
@@ -21,9 +22,17 @@ struct DecodedChamber : juce::ReferenceCountedObject
     // the size of double.
     std::vector<std::vector<float>> responses; // one per agent
     std::vector<double> rates;                 // Hz, index-parallel to responses
-    std::unique_ptr<StretchLoudness> loudness;
+
+    // The amplitude factor that keeps the chamber as loud stretched as unstretched (1 at
+    // stretch 1). Measuring the chamber's spectrum takes longer than decoding it, so it is
+    // done once, by the first preparation that needs it, while the others wait for it.
+    double getStretchCorrection(double stretch, double hostRate) const;
 
     size_t getByteSize() const;
+
+private:
+    mutable std::once_flag loudnessMeasured;
+    mutable std::unique_ptr<StretchLoudness> loudness;
 };
 
 // Decoded chambers shared by every processor of the process: one copy per chamber,

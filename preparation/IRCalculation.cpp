@@ -6,7 +6,6 @@
 #include "preparation/ChamberResources.h"
 #include "preparation/ConvolverPriming.h"
 #include "preparation/SampleRateConversion.h"
-#include "preparation/StretchLoudness.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -194,8 +193,7 @@ void IRCalculation::runPass()
     }
     const double targetRate = stretch * hostRate;
     // Stretch changes the room's size and length, not its loudness (docs/chambers.md).
-    const auto& loudness = decoded->loudness;
-    const double stretchCorrection = loudness != nullptr ? loudness->getCorrection(stretch, hostRate) : 1.0;
+    const double stretchCorrection = decoded->getStretchCorrection(stretch, hostRate);
     for (int k = 0; k < agentCount; ++k)
     {
         auto& buffer = irBuffers[static_cast<size_t>(k)];
@@ -308,12 +306,6 @@ DecodedChamber::Ptr IRCalculation::importChamber()
     }
 
     DecodedChamber::Ptr result = new DecodedChamber();
-    std::vector<const std::vector<double>*> responses;
-    for (const auto& response : imported)
-        responses.push_back(&response->samples);
-    result->loudness = std::make_unique<StretchLoudness>(responses, rates.empty() ? 0.0 : rates[0]);
-    if (shouldStop())
-        return nullptr;
     for (auto& response : imported)
     {
         result->responses.emplace_back(response->samples.begin(), response->samples.end());

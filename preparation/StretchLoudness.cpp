@@ -1,5 +1,6 @@
 #include "preparation/StretchLoudness.h"
 
+#include "engine/AudioFFT.h"
 #include "preparation/FeedPowerResponse.h"
 #include "resources/ir/Fft.h"
 #include "resources/ir/KWeighting.h"
@@ -22,23 +23,27 @@ double getGridFrequency(size_t point)
 
 } // namespace
 
-StretchLoudness::StretchLoudness(const std::vector<const std::vector<double>*>& responses, double sampleRate)
+StretchLoudness::StretchLoudness(const std::vector<const std::vector<float>*>& responses, double sampleRate)
 {
     size_t longest = 1;
     for (const auto* response : responses)
         longest = std::max(longest, response->size());
-    const corvalune::ir::RealFft fft(corvalune::ir::RealFft::nextPowerOfTwo(longest));
+    const size_t fftSize = std::max<size_t>(4, corvalune::ir::RealFft::nextPowerOfTwo(longest));
+    audiofft::OouraFFT<double> fft;
+    fft.init(fftSize);
 
-    std::vector<double> binPower(fft.getSpectrumSize(), 0.0);
-    std::vector<corvalune::ir::RealFft::Complex> spectrum;
+    const size_t bins = fftSize / 2 + 1;
+    std::vector<double> binPower(bins, 0.0);
+    std::vector<double> padded(fftSize), re(bins), im(bins);
     for (const auto* response : responses)
     {
-        fft.forward(*response, spectrum);
-        for (size_t k = 0; k < spectrum.size(); ++k)
-            binPower[k] += std::norm(spectrum[k]);
+        std::fill(std::copy(response->begin(), response->end(), padded.begin()), padded.end(), 0.0);
+        fft.fft(padded.data(), re.data(), im.data());
+        for (size_t k = 0; k < bins; ++k)
+            binPower[k] += re[k] * re[k] + im[k] * im[k];
     }
 
-    const double binWidth = sampleRate / static_cast<double>(fft.getSize());
+    const double binWidth = sampleRate / static_cast<double>(fftSize);
     const double nyquist = 0.5 * sampleRate;
     for (size_t point = 0; getGridFrequency(point) < nyquist; ++point)
     {
