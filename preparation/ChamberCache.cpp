@@ -7,6 +7,12 @@ double DecodedChamber::getStretchCorrection(double stretch, double hostRate) con
 {
     if (stretch == 1.0 || responses.empty())
         return 1.0;
+    measureLoudness();
+    return loudness->getCorrection(stretch, hostRate);
+}
+
+void DecodedChamber::measureLoudness() const
+{
     std::call_once(loudnessMeasured,
                    [this]
                    {
@@ -15,7 +21,6 @@ double DecodedChamber::getStretchCorrection(double stretch, double hostRate) con
                            measured.push_back(&response);
                        loudness = std::make_unique<StretchLoudness>(measured, rates.empty() ? 0.0 : rates[0]);
                    });
-    return loudness->getCorrection(stretch, hostRate);
 }
 
 size_t DecodedChamber::getByteSize() const

@@ -24,9 +24,13 @@ struct DecodedChamber : juce::ReferenceCountedObject
     std::vector<double> rates;                 // Hz, index-parallel to responses
 
     // The amplitude factor that keeps the chamber as loud stretched as unstretched (1 at
-    // stretch 1). Measuring the chamber's spectrum takes longer than decoding it, so it is
-    // done once, by the first preparation that needs it, while the others wait for it.
+    // stretch 1). It needs the chamber's spectrum, measured once (see measureLoudness).
     double getStretchCorrection(double stretch, double hostRate) const;
+
+    // Measures the chamber's spectrum unless that has been done; a caller arriving while
+    // another measures waits for it. Measuring takes longer than decoding, so a preparation
+    // does it once it has nothing else to do, or when a stretched pass needs it first.
+    void measureLoudness() const;
 
     size_t getByteSize() const;
 

@@ -128,6 +128,11 @@ void IRCalculation::run()
         irBuffers.clear(); // the convolvers hold their own spectra: the responses can go
         handledGeneration.store(target);
         passEnded.signal();
+
+        // With nothing else asked for, the chamber's loudness spectrum, so that the first
+        // stretch drag on it does not wait for it.
+        if (const auto held = getHeldChamber(); held != nullptr && requestedGeneration.load() == target)
+            held->measureLoudness();
     }
 }
 
