@@ -300,14 +300,18 @@ DecodedChamber::Ptr IRCalculation::importChamber()
     agentCount = std::min(agentCount, maxAgents);
     std::vector<BufferPtr> imported;
     std::vector<double> rates;
-    for (int k = 0; k < agentCount; ++k)
+    // Agent k convolves with channel k % 2 of side k / 2's file.
+    for (int side = 0; 2 * side < agentCount; ++side)
     {
         double rate = 0.0;
-        auto response = importBinaryAudio(k / 2, k % 2, rate);
-        if (response == nullptr || rate < 1e-4 || shouldStop())
+        const auto channels = importBinaryAudio(side, std::min(agentCount - 2 * side, 2), rate);
+        if (channels.empty() || rate < 1e-4 || shouldStop())
             return nullptr;
-        imported.push_back(response);
-        rates.push_back(rate);
+        for (const auto& response : channels)
+        {
+            imported.push_back(response);
+            rates.push_back(rate);
+        }
     }
 
     DecodedChamber::Ptr result = new DecodedChamber();
@@ -327,22 +331,23 @@ bool IRCalculation::isChamberCached(int chamber) const
     return cache.contains(chamber);
 }
 
-IRCalculation::BufferPtr IRCalculation::importBinaryAudio(int side, int channel, double& sampleRate) const
+std::vector<IRCalculation::BufferPtr> IRCalculation::importBinaryAudio(int side, int channelCount,
+                                                                       double& sampleRate) const
 {
     sampleRate = 0.0;
     const auto resource = getChamberResource(passChamber, side);
     if (!resource.exists())
-        return nullptr;
+        return {};
 
     auto stream =
         std::make_unique<juce::MemoryInputStream>(resource.data, static_cast<size_t>(resource.size), false);
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(stream.get(), false));
     if (reader == nullptr)
-        return nullptr;
+        return {};
     stream.release(); // the reader owns it now
-    if (channel < 0 || channel >= static_cast<int>(reader->numChannels))
-        return nullptr;
+    if (channelCount < 1 || channelCount > static_cast<int>(reader->numChannels))
+        return {};
     ++importCount;
 
     // Everything up to the last sample at or above -120 dBFS in either channel.
@@ -350,23 +355,29 @@ IRCalculation::BufferPtr IRCalculation::importBinaryAudio(int side, int channel,
     const auto lastAudible = reader->searchForLevel(length - 1, -length, 1e-6, 1.0, 0);
     const auto keptLength = static_cast<size_t>(std::max<juce::int64>(lastAudible, 0));
 
-    BufferPtr result = new DataBuffer<double>(keptLength);
+    std::vector<BufferPtr> channels;
+    for (int channel = 0; channel < channelCount; ++channel)
+        channels.push_back(new DataBuffer<double>(keptLength));
     juce::AudioBuffer<float> block(static_cast<int>(reader->numChannels), importBlockFrames);
     for (size_t position = 0; position < keptLength;)
     {
         if (shouldStop())
-            return nullptr;
+            return {};
         const auto n = static_cast<int>(std::min<size_t>(importBlockFrames, keptLength - position));
         if (!reader->read(&block, 0, n, static_cast<juce::int64>(position), true, true))
-            return nullptr;
-        const float* samples = block.getReadPointer(channel);
-        for (int i = 0; i < n; ++i)
-            result->samples[position + static_cast<size_t>(i)] = static_cast<double>(samples[i]);
+            return {};
+        for (int channel = 0; channel < channelCount; ++channel)
+        {
+            const float* samples = block.getReadPointer(channel);
+            auto& destination = channels[static_cast<size_t>(channel)]->samples;
+            for (int i = 0; i < n; ++i)
+                destination[position + static_cast<size_t>(i)] = static_cast<double>(samples[i]);
+        }
         position += static_cast<size_t>(n);
     }
 
     sampleRate = reader->sampleRate;
-    return result;
+    return channels;
 }
 
 IRCalculation::BufferPtr IRCalculation::changeSampleRate(const BufferPtr& buffer, double sourceRate,

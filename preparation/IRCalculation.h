@@ -44,7 +44,9 @@ public:
 
     void run() override;
 
-    BufferPtr importBinaryAudio(int side, int channel, double& sampleRate) const;
+    // The first channelCount channels of a side's file (empty when it cannot be read), and
+    // the file's rate.
+    std::vector<BufferPtr> importBinaryAudio(int side, int channelCount, double& sampleRate) const;
     BufferPtr changeSampleRate(const BufferPtr& buffer, double sourceRate, double targetRate,
                                bool quick) const;
     void unifyBufferSize(std::vector<BufferPtr>& buffers) const;

@@ -51,14 +51,14 @@ TEST(Preparation, ReturningToAChamberUsesTheCache)
     f.prepare(48000.0, 512);
     settle(f);
     auto* preparation = f.processor->getPreparation();
-    EXPECT_EQ(preparation->getImportCount(), 4);
+    EXPECT_EQ(preparation->getImportCount(), 2) << "each of its two files decoded once";
 
     f.set("chamber", 5);
     settle(f);
-    EXPECT_EQ(preparation->getImportCount(), 8);
+    EXPECT_EQ(preparation->getImportCount(), 4);
     f.set("chamber", 7);
     settle(f);
-    EXPECT_EQ(preparation->getImportCount(), 8) << "chamber 7 must not be decoded again";
+    EXPECT_EQ(preparation->getImportCount(), 4) << "chamber 7 must not be decoded again";
     EXPECT_TRUE(preparation->isChamberCached(5));
     EXPECT_TRUE(preparation->isChamberCached(7));
 }
@@ -158,7 +158,7 @@ TEST(Preparation, ProcessorsShareDecodedChambersAndLetGoOfUnusedOnes)
     ASSERT_EQ(&cache, &second->getChamberCache());
     ASSERT_NE(first->getHeldChamber(), nullptr);
     EXPECT_EQ(first->getHeldChamber(), second->getHeldChamber()) << "one decoded copy for both";
-    EXPECT_EQ(first->getImportCount() + second->getImportCount(), 4) << "its two files decoded once";
+    EXPECT_EQ(first->getImportCount() + second->getImportCount(), 2) << "its two files decoded once";
     EXPECT_EQ(cache.getHolderCount(7), 2);
     EXPECT_EQ(a.processor->getAgent(0, 0)->getImpulseResponse(), nullptr)
         << "the convolvers hold their own copy; the prepared response is not kept";
