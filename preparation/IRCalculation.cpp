@@ -197,23 +197,38 @@ void IRCalculation::runPass()
                                           : std::vector<double>(response.begin(), response.end()));
     }
     const double targetRate = stretch * hostRate;
+    const auto sourceRateOf = [&decoded](int k)
+    { return k < static_cast<int>(decoded->rates.size()) ? decoded->rates[static_cast<size_t>(k)] : 0.0; };
+    const auto usable = [&](int k)
+    { return irBuffers[static_cast<size_t>(k)] != nullptr && sourceRateOf(k) > 1e-5; };
+    // The conversions are independent of each other: two threads share them.
+    std::vector<char> converted(static_cast<size_t>(agentCount), 1);
+    const auto convert = [&](int first)
+    {
+        for (int k = first; k < agentCount; k += 2)
+        {
+            if (!usable(k) || sourceRateOf(k) == targetRate)
+                continue;
+            auto& buffer = irBuffers[static_cast<size_t>(k)];
+            buffer = changeSampleRate(buffer, sourceRateOf(k), targetRate, quickResampling);
+            if (buffer == nullptr || shouldStop())
+            {
+                converted[static_cast<size_t>(k)] = 0;
+                return;
+            }
+        }
+    };
+    std::thread conversionHelper(convert, 1);
+    convert(0);
     // Stretch changes the room's size and length, not its loudness (docs/chambers.md).
     const double stretchCorrection = decoded->getStretchCorrection(stretch, hostRate);
+    conversionHelper.join();
+    if (shouldStop() || std::any_of(converted.begin(), converted.end(), [](char ok) { return ok == 0; }))
+        return;
     for (int k = 0; k < agentCount; ++k)
-    {
-        auto& buffer = irBuffers[static_cast<size_t>(k)];
-        const double sourceRate =
-            k < static_cast<int>(decoded->rates.size()) ? decoded->rates[static_cast<size_t>(k)] : 0.0;
-        if (buffer == nullptr || !(sourceRate > 1e-5))
-            continue;
-        if (sourceRate != targetRate)
-        {
-            buffer = changeSampleRate(buffer, sourceRate, targetRate, quickResampling);
-            if (buffer == nullptr || shouldStop())
-                return;
-        }
-        scale(*buffer, getGainAsAFilter(sourceRate, targetRate) * stretchCorrection);
-    }
+        if (usable(k))
+            scale(*irBuffers[static_cast<size_t>(k)],
+                  getGainAsAFilter(sourceRateOf(k), targetRate) * stretchCorrection);
 
     unifyBufferSize(irBuffers);
     if (shouldStop())
