@@ -12,8 +12,7 @@
 #include <vector>
 
 // One chamber's four responses as decoded from its files, at the files' own rate.
-// Read-only once it is in a cache, but for the loudness measure that the first stretched
-// preparation takes from them.
+// Read-only once it is in a cache, but for the loudness measure taken from them once.
 struct DecodedChamber : juce::ReferenceCountedObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<DecodedChamber>;
