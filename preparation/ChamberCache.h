@@ -27,8 +27,7 @@ struct DecodedChamber : juce::ReferenceCountedObject
     double getStretchCorrection(double stretch, double hostRate) const;
 
     // Measures the chamber's spectrum unless that has been done; a caller arriving while
-    // another measures waits for it. Measuring takes longer than decoding, so a preparation
-    // does it once it has nothing else to do, or when a stretched pass needs it first.
+    // another measures waits for it.
     void measureLoudness() const;
 
     size_t getByteSize() const;

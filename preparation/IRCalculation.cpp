@@ -128,11 +128,6 @@ void IRCalculation::run()
         irBuffers.clear(); // the convolvers hold their own spectra: the responses can go
         handledGeneration.store(target);
         passEnded.signal();
-
-        // With nothing else asked for, the chamber's loudness spectrum, so that the first
-        // stretch drag on it does not wait for it.
-        if (const auto held = getHeldChamber(); held != nullptr && requestedGeneration.load() == target)
-            held->measureLoudness();
     }
 }
 
@@ -336,6 +331,10 @@ DecodedChamber::Ptr IRCalculation::importChamber()
         response = nullptr;
     }
     result->rates = std::move(rates);
+    // Now, while nothing of the pass is allocated yet: measured later, its scratch (tens of
+    // megabytes for the longest chamber, freed at once) would leave the allocator holding
+    // memory among the convolvers' buffers.
+    result->measureLoudness();
     for (int side = 0; side < 2; ++side)
         releaseChamberResourcePages(getChamberResource(passChamber, side));
     return result;
