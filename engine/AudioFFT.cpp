@@ -56,8 +56,8 @@ private:
         const size_t quarter = count / 4;
         k %= count;
         const size_t r = k % quarter;
-        double rc = r <= quarter / 2 ? cosines[r] : sines[quarter - r];
-        double rs = r <= quarter / 2 ? sines[r] : cosines[quarter - r];
+        const double rc = r <= quarter / 2 ? cosines[r] : sines[quarter - r];
+        const double rs = r <= quarter / 2 ? sines[r] : cosines[quarter - r];
         switch (k / quarter)
         {
         case 0:
