@@ -12,7 +12,8 @@
 #include <vector>
 
 // One chamber's four responses as decoded from its files, at the files' own rate.
-// Read-only once it is in a cache, but for the loudness measure taken from them once.
+// Read-only once it is in a cache: the decoder measures its loudness before storing it (a
+// chamber made otherwise measures it when first asked).
 struct DecodedChamber : juce::ReferenceCountedObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<DecodedChamber>;
