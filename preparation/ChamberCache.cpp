@@ -19,8 +19,20 @@ void DecodedChamber::measureLoudness() const
                        std::vector<const std::vector<float>*> measured;
                        for (const auto& response : responses)
                            measured.push_back(&response);
-                       loudness = std::make_unique<StretchLoudness>(measured, rates.empty() ? 0.0 : rates[0]);
+                       loudness = std::make_shared<StretchLoudness>(measured, rates.empty() ? 0.0 : rates[0]);
                    });
+}
+
+void DecodedChamber::adoptLoudness(std::shared_ptr<const StretchLoudness> measured) const
+{
+    if (measured != nullptr)
+        std::call_once(loudnessMeasured, [this, &measured] { loudness = std::move(measured); });
+}
+
+std::shared_ptr<const StretchLoudness> DecodedChamber::getLoudness() const
+{
+    measureLoudness();
+    return loudness;
 }
 
 size_t DecodedChamber::getByteSize() const
@@ -48,7 +60,18 @@ DecodedChamber::Ptr ChamberCache::acquire(int chamber, const Decoder& decode)
     if (decoded == nullptr)
         return nullptr;
 
+    std::shared_ptr<const StretchLoudness> known;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto found = loudnessMeasures.find(chamber);
+        if (found != loudnessMeasures.end())
+            known = found->second;
+    }
+    decoded->adoptLoudness(std::move(known));
+    auto measured = decoded->getLoudness();
+
     const std::lock_guard<std::mutex> guard(lock);
+    loudnessMeasures.emplace(chamber, std::move(measured));
     auto& entry = entries[chamber];
     if (entry.chamber == nullptr) // else another preparation stored it meanwhile: ours goes
         entry.chamber = decoded;

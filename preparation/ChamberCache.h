@@ -12,7 +12,7 @@
 #include <vector>
 
 // One chamber's four responses as decoded from its files, at the files' own rate.
-// Read-only once it is in a cache: the decoder measures its loudness before storing it (a
+// Read-only once it is in a cache: the cache gives it its loudness before storing it (a
 // chamber made otherwise measures it when first asked).
 struct DecodedChamber : juce::ReferenceCountedObject
 {
@@ -31,16 +31,24 @@ struct DecodedChamber : juce::ReferenceCountedObject
     // another measures waits for it.
     void measureLoudness() const;
 
+    // Takes a measure made earlier from the same samples instead of measuring, unless the
+    // chamber has one already. A chamber decoded again sounds the same: measuring it again
+    // would cost far more than decoding it.
+    void adoptLoudness(std::shared_ptr<const StretchLoudness> measured) const;
+    std::shared_ptr<const StretchLoudness> getLoudness() const;
+
     size_t getByteSize() const;
 
 private:
     mutable std::once_flag loudnessMeasured;
-    mutable std::unique_ptr<StretchLoudness> loudness;
+    mutable std::shared_ptr<const StretchLoudness> loudness;
 };
 
 // Decoded chambers shared by every processor of the process: one copy per chamber,
 // held while some preparation uses it and afterwards only within a bound, so that
-// going back to a recent chamber skips the decoding without keeping all ten.
+// going back to a recent chamber skips the decoding without keeping all ten. Each
+// chamber's loudness measure, small and dearer than the decoding, is kept for the
+// process and given to the chamber whenever it is decoded again.
 // Processors reach the shared one through juce::SharedResourcePointer<ChamberCache>,
 // so it lives while any processor does.
 //
@@ -57,7 +65,9 @@ public:
     ~ChamberCache();
 
     // The chamber from the cache, or decoded by decode (outside the lock, so other
-    // preparations go on meanwhile) and then stored. Null when decode gives nothing;
+    // preparations go on meanwhile), given its loudness measure and then stored: the
+    // measure kept from an earlier decoding, or a new one, measured now while the
+    // preparation has allocated nothing else. Null when decode gives nothing;
     // the holder gives it back with release(). Two preparations that decode the same
     // chamber at once both get the copy stored first.
     DecodedChamber::Ptr acquire(int chamber, const Decoder& decode);
@@ -88,6 +98,7 @@ private:
     const size_t unusedToKeep;
     mutable std::mutex lock;
     std::map<int, Entry> entries;
+    std::map<int, std::shared_ptr<const StretchLoudness>> loudnessMeasures;
     std::uint64_t releaseCounter = 0;
 
     JUCE_DECLARE_NON_COPYABLE(ChamberCache)

@@ -118,14 +118,18 @@ void IRCalculation::run()
         const auto target = requestedGeneration.load();
         if (target == handledGeneration.load())
         {
+            int timeoutMs = letGoOfIdleChamber();
+            if (crossfadePending)
+                timeoutMs = timeoutMs < 0 ? fadedConvolverPollMs : std::min(timeoutMs, fadedConvolverPollMs);
             // woken by notify(), which stopThread also sends
-            wait(crossfadePending ? fadedConvolverPollMs : -1);
+            wait(timeoutMs);
             continue;
         }
         passGeneration.store(target);
         quickResampling = quickRequested.load();
         runPass();
         irBuffers.clear(); // the convolvers hold their own spectra: the responses can go
+        lastPassEndMs = juce::Time::getMillisecondCounter();
         handledGeneration.store(target);
         passEnded.signal();
     }
@@ -139,6 +143,26 @@ bool IRCalculation::releaseFadedConvolvers()
     for (int k = 0; k < agentCount; ++k)
         pending = agents[k]->releaseFadedStandby() || pending;
     return pending;
+}
+
+int IRCalculation::letGoOfIdleChamber()
+{
+    DecodedChamber::Ptr idle;
+    {
+        const std::lock_guard<std::mutex> guard(heldLock);
+        if (heldChamber == nullptr)
+            return -1;
+        const auto idleMs = static_cast<int>(juce::Time::getMillisecondCounter() - lastPassEndMs);
+        const int holdMs = chamberHoldMs.load();
+        if (idleMs < holdMs)
+            return holdMs - idleMs;
+        idle = std::move(heldChamber);
+        heldChamber = nullptr;
+    }
+    // Forgets it unless another processor holds it, with any other chamber nobody holds.
+    cache.release(idle);
+    cache.dropUnused();
+    return -1;
 }
 
 DecodedChamber::Ptr IRCalculation::getHeldChamber() const
@@ -308,33 +332,20 @@ DecodedChamber::Ptr IRCalculation::importChamber()
     int agentCount = 0;
     processor.getAgents(agentCount);
     agentCount = std::min(agentCount, maxAgents);
-    std::vector<BufferPtr> imported;
-    std::vector<double> rates;
+    DecodedChamber::Ptr result = new DecodedChamber();
     // Agent k convolves with channel k % 2 of side k / 2's file.
     for (int side = 0; 2 * side < agentCount; ++side)
     {
         double rate = 0.0;
-        const auto channels = importBinaryAudio(side, std::min(agentCount - 2 * side, 2), rate);
+        auto channels = importBinaryAudio(side, std::min(agentCount - 2 * side, 2), rate);
         if (channels.empty() || rate < 1e-4 || shouldStop())
             return nullptr;
-        for (const auto& response : channels)
+        for (auto& response : channels)
         {
-            imported.push_back(response);
-            rates.push_back(rate);
+            result->responses.push_back(std::move(response));
+            result->rates.push_back(rate);
         }
     }
-
-    DecodedChamber::Ptr result = new DecodedChamber();
-    for (auto& response : imported)
-    {
-        result->responses.emplace_back(response->samples.begin(), response->samples.end());
-        response = nullptr;
-    }
-    result->rates = std::move(rates);
-    // Now, while nothing of the pass is allocated yet: measured later, its scratch (tens of
-    // megabytes for the longest chamber, freed at once) would leave the allocator holding
-    // memory among the convolvers' buffers.
-    result->measureLoudness();
     for (int side = 0; side < 2; ++side)
         releaseChamberResourcePages(getChamberResource(passChamber, side));
     return result;
@@ -345,8 +356,8 @@ bool IRCalculation::isChamberCached(int chamber) const
     return cache.contains(chamber);
 }
 
-std::vector<IRCalculation::BufferPtr> IRCalculation::importBinaryAudio(int side, int channelCount,
-                                                                       double& sampleRate) const
+std::vector<std::vector<float>> IRCalculation::importBinaryAudio(int side, int channelCount,
+                                                                 double& sampleRate) const
 {
     sampleRate = 0.0;
     const auto resource = getChamberResource(passChamber, side);
@@ -369,9 +380,8 @@ std::vector<IRCalculation::BufferPtr> IRCalculation::importBinaryAudio(int side,
     const auto lastAudible = reader->searchForLevel(length - 1, -length, 1e-6, 1.0, 0);
     const auto keptLength = static_cast<size_t>(std::max<juce::int64>(lastAudible, 0));
 
-    std::vector<BufferPtr> channels;
-    for (int channel = 0; channel < channelCount; ++channel)
-        channels.push_back(new DataBuffer<double>(keptLength));
+    std::vector<std::vector<float>> channels(static_cast<size_t>(channelCount),
+                                             std::vector<float>(keptLength));
     juce::AudioBuffer<float> block(static_cast<int>(reader->numChannels), importBlockFrames);
     for (size_t position = 0; position < keptLength;)
     {
@@ -383,9 +393,9 @@ std::vector<IRCalculation::BufferPtr> IRCalculation::importBinaryAudio(int side,
         for (int channel = 0; channel < channelCount; ++channel)
         {
             const float* samples = block.getReadPointer(channel);
-            auto& destination = channels[static_cast<size_t>(channel)]->samples;
-            for (int i = 0; i < n; ++i)
-                destination[position + static_cast<size_t>(i)] = static_cast<double>(samples[i]);
+            std::copy_n(samples, n,
+                        channels[static_cast<size_t>(channel)].begin() +
+                            static_cast<std::ptrdiff_t>(position));
         }
         position += static_cast<size_t>(n);
     }

@@ -46,7 +46,7 @@ public:
 
     // The first channelCount channels of a side's file (empty when it cannot be read), and
     // the file's rate.
-    std::vector<BufferPtr> importBinaryAudio(int side, int channelCount, double& sampleRate) const;
+    std::vector<std::vector<float>> importBinaryAudio(int side, int channelCount, double& sampleRate) const;
     BufferPtr changeSampleRate(const BufferPtr& buffer, double sourceRate, double targetRate,
                                bool quick) const;
     void unifyBufferSize(std::vector<BufferPtr>& buffers) const;
@@ -56,8 +56,20 @@ public:
     bool isChamberCached(int chamber) const;
     int getImportCount() const noexcept { return importCount.load(); }
     ChamberCache& getChamberCache() const noexcept { return cache; }
-    // The decoded chamber this preparation holds: the one its latest pass used.
+    // The decoded chamber this preparation holds: the one its latest pass used, until no
+    // pass has run for the hold time.
     DecodedChamber::Ptr getHeldChamber() const;
+
+    // A drag or a run of chamber changes reuses the decoded chamber from pass to pass; once
+    // no pass has run for this long the preparation lets go of it, and the cache forgets it
+    // when no other processor holds it. The next pass decodes it again (a few tens of
+    // milliseconds for the longest chamber; its loudness measure is kept).
+    static constexpr int defaultChamberHoldMs = 3000;
+    void setChamberHoldMs(int ms)
+    {
+        chamberHoldMs.store(ms);
+        notify();
+    }
 
     bool quickResampling = false;
 
@@ -72,12 +84,17 @@ private:
     // Deletes the agents' standby convolvers that no longer sound; true while some
     // cross-fade still plays one.
     bool releaseFadedConvolvers();
+    // Lets go of the held chamber once the hold time has passed; else the milliseconds
+    // left (-1 when nothing is held).
+    int letGoOfIdleChamber();
 
     VodovuzIredivAudioProcessor& processor;
     juce::SharedResourcePointer<ChamberCache> sharedCache;
     ChamberCache& cache;
     mutable std::mutex heldLock; // the held chamber, read by tests and diagnostics
     DecodedChamber::Ptr heldChamber;
+    juce::uint32 lastPassEndMs = 0; // the thread's own
+    std::atomic<int> chamberHoldMs{defaultChamberHoldMs};
     std::vector<BufferPtr> irBuffers;
 
     int passChamber = -1;

@@ -7,6 +7,8 @@
 namespace
 {
 constexpr int waitMs = 60000;
+// Longer than any test: a preparation keeps the chamber it used.
+constexpr int holdAllTestMs = 600000;
 
 void settle(ProcessorFixture& f)
 {
@@ -47,10 +49,11 @@ TEST(Preparation, NothingHappensBeforeTheHostNamesARate)
 TEST(Preparation, ReturningToAChamberUsesTheCache)
 {
     ProcessorFixture f;
+    auto* preparation = f.processor->getPreparation();
+    preparation->setChamberHoldMs(holdAllTestMs);
     f.set("chamber", 7);
     f.prepare(48000.0, 512);
     settle(f);
-    auto* preparation = f.processor->getPreparation();
     EXPECT_EQ(preparation->getImportCount(), 2) << "each of its two files decoded once";
 
     f.set("chamber", 5);
@@ -117,6 +120,7 @@ TEST(Preparation, InterruptedImportLeavesNoCacheEntryButACacheHitSurvives)
     // A cache of its own: the processor's preparation holds chamber 2 in the shared one.
     ChamberCache cache;
     InterruptibleCalculation calculation(*f.processor, cache);
+    calculation.setChamberHoldMs(holdAllTestMs);
     calculation.startThread();
 
     // Stop inside the import of a chamber that is not cached.
@@ -148,6 +152,7 @@ TEST(Preparation, ProcessorsShareDecodedChambersAndLetGoOfUnusedOnes)
     ProcessorFixture a, b;
     for (auto* f : {&a, &b})
     {
+        f->processor->getPreparation()->setChamberHoldMs(holdAllTestMs);
         f->set("chamber", 7);
         f->prepare(48000.0, 512);
         settle(*f);
@@ -184,6 +189,53 @@ TEST(Preparation, ProcessorsShareDecodedChambersAndLetGoOfUnusedOnes)
     settle(b);
     EXPECT_EQ(first->getImportCount() + second->getImportCount(), imports) << "5 came from the cache";
     EXPECT_EQ(second->getHeldChamber()->responses.size(), 4u);
+}
+
+// Once no pass has run for the hold time a preparation lets go of its chamber, and the
+// cache forgets it; the next pass decodes it again and builds the same responses, with
+// the loudness measure of the first decoding.
+TEST(Preparation, AnIdlePreparationLetsGoOfItsChamberAndBuildsTheSameResponsesAfter)
+{
+    ProcessorFixture f;
+    auto* preparation = f.processor->getPreparation();
+    preparation->setChamberHoldMs(holdAllTestMs);
+    for (size_t input = 0; input < 2; ++input)
+        for (size_t output = 0; output < 2; ++output)
+            f.processor->getAgent(input, output)->setKeepsResponse(true);
+    const auto responses = [&f]
+    {
+        std::vector<std::vector<double>> kept;
+        for (size_t input = 0; input < 2; ++input)
+            for (size_t output = 0; output < 2; ++output)
+            {
+                const auto response = f.processor->getAgent(input, output)->getImpulseResponse();
+                kept.push_back(response != nullptr ? response->samples : std::vector<double>());
+            }
+        return kept;
+    };
+    f.set("chamber", 7);
+    f.set("stretch", 1.5f); // away from 1, where the loudness measure sets the level
+    f.prepare(44100.0, 512);
+    settle(f);
+    const auto before = responses();
+    ASSERT_FALSE(before[0].empty());
+    const auto loudness = preparation->getHeldChamber()->getLoudness();
+    const int imports = preparation->getImportCount();
+
+    preparation->setChamberHoldMs(0);
+    auto& cache = preparation->getChamberCache();
+    for (int waited = 0; waited < waitMs && cache.contains(7); waited += 5)
+        juce::Thread::sleep(5);
+    EXPECT_FALSE(cache.contains(7));
+    EXPECT_EQ(preparation->getHeldChamber(), nullptr);
+
+    preparation->setChamberHoldMs(holdAllTestMs);
+    f.processor->updateFalters(false);
+    settle(f);
+    EXPECT_EQ(preparation->getImportCount(), imports + 2) << "decoded again";
+    ASSERT_NE(preparation->getHeldChamber(), nullptr);
+    EXPECT_EQ(preparation->getHeldChamber()->getLoudness(), loudness) << "not measured again";
+    EXPECT_EQ(responses(), before);
 }
 
 // A convolver replaced while audio runs plays on only for the cross-fade; then the

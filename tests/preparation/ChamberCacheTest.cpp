@@ -48,6 +48,27 @@ TEST(ChamberCache, HoldersOfOneChamberShareOneCopyAndLetGoOfIt)
     EXPECT_EQ(cache.getByteSize(), 0u);
 }
 
+// Measuring a chamber's loudness costs more than decoding it: a chamber decoded again
+// gets the measure made the first time.
+TEST(ChamberCache, AChamberDecodedAgainKeepsItsFirstLoudnessMeasure)
+{
+    ChamberCache cache(0);
+    Decoding decoding;
+    auto first = cache.acquire(3, decoding.of(3));
+    auto other = cache.acquire(4, decoding.of(4));
+    ASSERT_NE(first, nullptr);
+    const auto measure = first->getLoudness();
+    ASSERT_NE(measure, nullptr);
+    EXPECT_NE(other->getLoudness(), measure) << "each chamber has its own";
+    cache.release(first);
+    ASSERT_FALSE(cache.contains(3));
+
+    auto again = cache.acquire(3, decoding.of(3));
+    EXPECT_EQ(decoding.count, 3) << "decoded again";
+    EXPECT_EQ(again->getLoudness(), measure);
+    EXPECT_EQ(again->getStretchCorrection(1.5, 48000.0), measure->getCorrection(1.5, 48000.0));
+}
+
 // Chambers 0 .. 3 are each taken and given back in turn while chamber 9 stays held:
 // of the released ones only the most recent survive, up to the bound; the held one always.
 TEST(ChamberCache, KeepsOnlyTheMostRecentlyReleasedUnusedChambers)
