@@ -2,6 +2,8 @@
 
 #include "BenchHost.h"
 
+#include "preparation/IRCalculation.h"
+
 #include <array>
 #include <cstdint>
 
@@ -71,6 +73,28 @@ ChangeTimes measureChamberChange(const ChangeCase& c, int parkingChamber, int re
         }
     }
     return times;
+}
+
+std::vector<double> measureDragStepAfterIdle(const ChangeCase& c, int repetitions)
+{
+    std::vector<double> steps;
+    for (int r = 0; r < repetitions; ++r)
+    {
+        BenchProcessor p;
+        p.set("stretch", c.stretch);
+        p.set("chamber", static_cast<float>(c.chamber));
+        p.prepare(c.rate, blockSize);
+        p.settle();
+        const auto* preparation = p.get().getPreparation();
+        for (int waited = 0;
+             preparation->getHeldChamber() != nullptr && waited < IRCalculation::defaultChamberHoldMs + 10000;
+             waited += 20)
+            juce::Thread::sleep(20);
+        const float dragged = c.stretch > 1.5f ? c.stretch - 0.05f : c.stretch + 0.05f;
+        bool installed = true;
+        steps.push_back(timeChange(p, "stretch", dragged, true, installed));
+    }
+    return steps;
 }
 
 } // namespace pluginbench

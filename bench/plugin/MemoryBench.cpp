@@ -31,6 +31,19 @@ void playThroughTheTail(BenchProcessor& p)
     }
 }
 
+// Waits until the processor's preparation has let go of its decoded chamber, which it does
+// once no pass has run for its hold time.
+void waitUntilTheChamberIsLetGo(BenchProcessor& p)
+{
+    const auto* preparation = p.get().getPreparation();
+    for (int waited = 0; waited < IRCalculation::defaultChamberHoldMs + 10000; waited += 20)
+    {
+        if (preparation->getHeldChamber() == nullptr)
+            return;
+        juce::Thread::sleep(20);
+    }
+}
+
 InstancesMemory measureInstances(const std::vector<int>& chambers)
 {
     InstancesMemory result;
@@ -56,6 +69,10 @@ InstancesMemory measureInstances(const std::vector<int>& chambers)
         result.decodedChambersMb =
             static_cast<double>(processors.front()->get().getPreparation()->getChamberCache().getByteSize()) /
             (1024.0 * 1024.0);
+    for (auto& p : processors)
+        waitUntilTheChamberIsLetGo(*p);
+    result.idleOverNoneMb = residentMegabytes() - none;
+    result.idleHeapMb = heapMegabytes() - noneHeap;
     return result;
 }
 } // namespace
@@ -68,14 +85,18 @@ MemoryReport measureMemory(int chamberCount)
     {
         BenchProcessor p;
         report.emptyProcessorMb = residentMegabytes();
+        double start = wallSeconds();
         p.prepare(rate, blockSize); // selects chamber 0, the default
         p.settle();
         for (int chamber = 0; chamber < chamberCount; ++chamber)
         {
+            if (chamber > 0)
+                start = wallSeconds();
             p.set("chamber", static_cast<float>(chamber));
             p.settle();
-            playThroughTheTail(p);
             ChamberMemory m;
+            m.firstDecodingSeconds = wallSeconds() - start;
+            playThroughTheTail(p);
             m.chamber = chamber;
             m.tailSeconds = p.get().getTailLengthSeconds();
             m.residentMb = residentMegabytes();
@@ -95,6 +116,9 @@ MemoryReport measureMemory(int chamberCount)
         playThroughTheTail(p);
         m.aloneOverEmptyMb = residentMegabytes() - empty;
         m.aloneHeapMb = heapMegabytes() - emptyHeap;
+        waitUntilTheChamberIsLetGo(p);
+        m.aloneIdleOverEmptyMb = residentMegabytes() - empty;
+        m.aloneIdleHeapMb = heapMegabytes() - emptyHeap;
     }
 
     std::vector<ChamberMemory> longestFirst = report.chambers;

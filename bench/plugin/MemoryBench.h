@@ -8,11 +8,16 @@ namespace pluginbench
 struct ChamberMemory
 {
     int chamber = 0;
-    double tailSeconds = 0.0;      // installed response length at the host rate
-    double residentMb = 0.0;       // one processor after selecting chambers 0 .. chamber in turn
-    double overEmptyMb = 0.0;      // ... less the same processor before its first preparation
-    double aloneOverEmptyMb = 0.0; // a fresh processor with only this chamber ever selected
-    double aloneHeapMb = 0.0;      // ... its growth in live heap allocations
+    double tailSeconds = 0.0;          // installed response length at the host rate
+    double firstDecodingSeconds = 0.0; // selecting it the first time in the process, high quality
+    double residentMb = 0.0;           // one processor after selecting chambers 0 .. chamber in turn
+    double overEmptyMb = 0.0;          // ... less the same processor before its first preparation
+    double aloneOverEmptyMb = 0.0;     // a fresh processor with only this chamber ever selected
+    double aloneHeapMb = 0.0;          // ... its growth in live heap allocations
+    // The same processor once it has let go of its decoded chamber, no pass having run for
+    // the preparation's hold time.
+    double aloneIdleOverEmptyMb = 0.0;
+    double aloneIdleHeapMb = 0.0;
 };
 
 // Several processors alive at once, each prepared on its own chamber.
@@ -23,6 +28,8 @@ struct InstancesMemory
     double emptyProcessorsMb = 0.0; // the same processors constructed, not yet prepared
     double heapMb = 0.0;            // their live heap allocations over none
     double decodedChambersMb = 0.0; // of which the decoded chambers they share
+    double idleOverNoneMb = 0.0;    // all of them once every one has let go of its chamber
+    double idleHeapMb = 0.0;
 };
 
 struct MemoryReport

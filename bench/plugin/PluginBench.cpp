@@ -10,6 +10,7 @@
 #include "OfflineBounceBench.h"
 
 #include "plugin/ParameterIds.h"
+#include "preparation/IRCalculation.h"
 
 #include <juce_events/juce_events.h>
 
@@ -113,16 +114,18 @@ void printMemory(const MemoryReport& report)
         "\n3. Resident memory, one processor at 48 kHz / 512, stretch 1, chambers selected in turn\n");
     std::printf("   before any processor %.1f MB; empty processor (constructed, not prepared) %.1f MB\n",
                 report.beforeProcessorMb, report.emptyProcessorMb);
-    std::printf("   %-26s %8s %12s %14s %18s %12s\n", "chamber", "tail s", "VmRSS MB", "over empty MB",
-                "alone over empty", "alone heap");
+    std::printf("   %-26s %8s %10s %12s %12s %10s %12s %10s\n", "chamber", "tail s", "VmRSS MB", "over empty",
+                "alone VmRSS", "alone heap", "idle VmRSS", "idle heap");
     for (const auto& m : report.chambers)
-        std::printf("   %d %-24s %8.2f %12.1f %14.1f %18.1f %12.1f\n", m.chamber,
+        std::printf("   %d %-24s %8.2f %10.1f %12.1f %12.1f %10.1f %12.1f %10.1f\n", m.chamber,
                     chamberName(m.chamber).c_str(), m.tailSeconds, m.residentMb, m.overEmptyMb,
-                    m.aloneOverEmptyMb, m.aloneHeapMb);
+                    m.aloneOverEmptyMb, m.aloneHeapMb, m.aloneIdleOverEmptyMb, m.aloneIdleHeapMb);
     std::printf(
         "   'over empty': the processor after selecting chambers 0 .. n in turn, over itself unprepared.\n"
-        "   'alone over empty' is a fresh processor that only ever selected that chamber; 'alone heap'\n"
-        "   its growth in live heap allocations.\n");
+        "   'alone': a fresh processor that only ever selected that chamber, over itself unprepared\n"
+        "   (VmRSS, and its growth in live heap allocations); 'idle': the same once it has let go of\n"
+        "   the decoded chamber, %.1f s after its last preparation.\n",
+        IRCalculation::defaultChamberHoldMs / 1000.0);
 
     const auto printInstances = [](const char* title, const InstancesMemory& m)
     {
@@ -131,9 +134,10 @@ void printMemory(const MemoryReport& report)
             chambers += (chambers.empty() ? "" : ", ") + std::to_string(chamber);
         const auto count = static_cast<double>(std::max<size_t>(1, m.chambers.size()));
         std::printf("   %s (chambers %s):\n      VmRSS %.1f MB over none, %.1f MB per processor, unprepared "
-                    "%.1f MB;\n      heap %.1f MB, of which decoded chambers %.1f MB\n",
+                    "%.1f MB;\n      heap %.1f MB, of which decoded chambers %.1f MB;\n      idle: VmRSS "
+                    "%.1f MB over none, heap %.1f MB\n",
                     title, chambers.c_str(), m.overNoneMb, m.overNoneMb / count, m.emptyProcessorsMb,
-                    m.heapMb, m.decodedChambersMb);
+                    m.heapMb, m.decodedChambersMb, m.idleOverNoneMb, m.idleHeapMb);
     };
     std::printf("\n   %zu processors alive at once, prepared one after the other\n",
                 report.eachOnItsOwn.chambers.size());
@@ -177,7 +181,7 @@ void printChangeMatrix(ChangeTable& table, int shortest, int longest)
                 "   drag step: stretch moved by 0.05 while dragging, on the cached chamber.\n");
 }
 
-void printTargets(ChangeTable& table, int chambers)
+void printTargets(ChangeTable& table, int chambers, const MemoryReport& memory)
 {
     std::printf("\n   Targets, every chamber at stretch 1, median seconds\n");
     std::printf("   %-26s %7s %10s %10s %12s %12s\n", "chamber", "kHz", "high first", "high cached",
@@ -198,6 +202,12 @@ void printTargets(ChangeTable& table, int chambers)
             std::printf("   %d %-24s %7.1f %10.3f %10.3f %12.3f %12.3f\n", chamber,
                         chamberName(chamber).c_str(), rate / 1000.0, first, cached, quickCached, quickDrag);
         }
+    double worstFirstInProcess = 0.0;
+    for (const auto& m : memory.chambers)
+        worstFirstInProcess = std::max(worstFirstInProcess, m.firstDecodingSeconds);
+    std::printf("   chamber change < %.1f s, first decoding in the process:    worst %.3f s  %s\n",
+                changeTargetSeconds, worstFirstInProcess,
+                passOrFail(worstFirstInProcess < changeTargetSeconds));
     std::printf("   chamber change < %.1f s, high quality, first selection: worst %.3f s  %s\n",
                 changeTargetSeconds, worstFirst, passOrFail(worstFirst < changeTargetSeconds));
     std::printf("   chamber change < %.1f s, high quality, cached:          worst %.3f s  %s\n",
@@ -205,6 +215,27 @@ void printTargets(ChangeTable& table, int chambers)
     std::printf("   quick-mode rebuild < %.1f s (cached chamber):           worst %.3f s  %s\n",
                 quickTargetSeconds, worstQuick, passOrFail(worstQuick < quickTargetSeconds));
     std::printf("   every change installed all four agents: %s\n", passOrFail(table.everyChangeInstalled()));
+    std::printf("   first decoding in the process: 48 kHz / 512, stretch 1, the chamber's loudness measured\n"
+                "   (chamber 0 with the processor's first preparation); first selection: decoded again by a\n"
+                "   fresh processor, with the measure the process keeps.\n");
+}
+
+void printDragAfterIdle(int longest)
+{
+    std::printf(
+        "\n   Drag step after the processor let go of its chamber (idle %.1f s), \"%s\", median seconds\n",
+        IRCalculation::defaultChamberHoldMs / 1000.0, chamberName(longest).c_str());
+    double worst = 0.0;
+    for (const double rate : {44100.0, 48000.0})
+        for (const float stretch : {1.0f, 2.0f})
+        {
+            const auto steps = measureDragStepAfterIdle(ChangeCase{rate, stretch, true, longest}, 3);
+            worst = std::max(worst, median(steps));
+            std::printf("   %7.1f kHz, stretch %.1f: %.3f\n", rate / 1000.0, static_cast<double>(stretch),
+                        median(steps));
+        }
+    std::printf("   quick-mode rebuild < %.1f s, decoding again:             worst %.3f s  %s\n",
+                quickTargetSeconds, worst, passOrFail(worst < quickTargetSeconds));
 }
 
 void printLoad(const Options& options)
@@ -278,7 +309,8 @@ int main(int argc, char** argv)
                     chamberName(longest).c_str());
         ChangeTable table(byLength, options.repetitions);
         printChangeMatrix(table, shortest, longest);
-        printTargets(table, chambers);
+        printTargets(table, chambers, memory);
+        printDragAfterIdle(longest);
     }
     if (runs("load"))
         printLoad(options);
