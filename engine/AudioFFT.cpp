@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -268,6 +270,40 @@ struct Layout
         }
     }
 };
+
+// A length's layout and tables. They never change once made, so every transform of that length
+// in the process shares one.
+struct Plan
+{
+    explicit Plan(size_t n) : layout(n), twiddles(layout.twiddleCount)
+    {
+        layout.fillTwiddles(twiddles.data());
+    }
+
+    const Layout layout;
+    std::vector<double> twiddles;
+};
+
+// The plan for transforms of n points: the one some transform holds, or a new one. Plans live
+// while a transform holds them.
+std::shared_ptr<const Plan> sharedPlan(size_t n)
+{
+    static std::mutex lock;
+    static std::map<size_t, std::weak_ptr<const Plan>> plans;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (auto plan = plans[n].lock())
+            return plan;
+    }
+    // Made outside the lock: the tables of a long transform take milliseconds.
+    auto made = std::make_shared<const Plan>(n);
+    const std::lock_guard<std::mutex> guard(lock);
+    auto& slot = plans[n];
+    if (auto plan = slot.lock()) // another thread made one meanwhile
+        return plan;
+    slot = made;
+    return made;
+}
 
 } // namespace detail
 
@@ -704,19 +740,16 @@ template <typename T> void OouraFFT<T>::init(size_t newSize)
     size = newSize;
     if (newSize < 2)
     {
-        release(twiddles);
+        plan.reset();
         release(workBuffer);
         release(blockBuffer);
-        layout.reset();
         return;
     }
 
-    layout = std::make_unique<Layout>(newSize);
+    plan = sharedPlan(newSize);
     setWideVectorsAllowed(wideVectorsAllowed);
-    twiddles.assign(layout->twiddleCount, T(0));
-    workBuffer.assign(layout->workBufferSize() + lineDoubles, T(0));
-    blockBuffer.assign(layout->blockBufferSize() + lineDoubles, T(0));
-    layout->fillTwiddles(twiddles.data());
+    workBuffer.assign(plan->layout.workBufferSize() + lineDoubles, T(0));
+    blockBuffer.assign(plan->layout.blockBufferSize() + lineDoubles, T(0));
 }
 
 template <typename T> void OouraFFT<T>::setWideVectorsAllowed(bool allowed)
@@ -734,11 +767,11 @@ template <typename T> void OouraFFT<T>::fft(const T* data, T* re, T* im)
         return;
 #ifdef WIDE_TRANSFORMS
     if (wideVectors)
-        return forwardWide(*layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
-                           twiddles.data());
+        return forwardWide(plan->layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
+                           plan->twiddles.data());
 #endif
-    forwardTransform(*layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
-                     twiddles.data());
+    forwardTransform(plan->layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
+                     plan->twiddles.data());
 }
 
 template <typename T> void OouraFFT<T>::ifft(T* data, const T* re, const T* im)
@@ -747,11 +780,11 @@ template <typename T> void OouraFFT<T>::ifft(T* data, const T* re, const T* im)
         return;
 #ifdef WIDE_TRANSFORMS
     if (wideVectors)
-        return inverseWide(*layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
-                           twiddles.data());
+        return inverseWide(plan->layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
+                           plan->twiddles.data());
 #endif
-    inverseTransform(*layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
-                     twiddles.data());
+    inverseTransform(plan->layout, data, re, im, lineAligned(workBuffer), lineAligned(blockBuffer),
+                     plan->twiddles.data());
 }
 
 template class OouraFFT<double>;

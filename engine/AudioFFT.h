@@ -27,12 +27,13 @@ public:
 
 namespace detail
 {
-struct Layout;
+struct Plan;
 }
 
 // Real FFT: the real signal of length n is read as n/2 complex values, transformed by a
 // self-sorting (Stockham) radix-4/radix-8 complex FFT in split format and separated into the real
-// spectrum. init computes every table at once.
+// spectrum. init computes every table at once, or takes them from another transform of the same
+// length.
 template <typename T> class OouraFFT : public AudioFFTBase<T>
 {
 public:
@@ -57,10 +58,9 @@ private:
     // Whether the transforms run their strided stages eight doubles wide (AVX-512).
     bool wideVectorsAllowed = true;
     bool wideVectors = false;
-    // How a transform of this length is computed (its stages and where their tables are).
-    std::unique_ptr<detail::Layout> layout;
-    // Every table the stages read, computed once per length in init.
-    std::vector<T> twiddles;
+    // How a transform of this length is computed (its stages) and every table the stages read:
+    // computed once per length and shared by the process's transforms of that length.
+    std::shared_ptr<const detail::Plan> plan;
     // Two split complex arrays of n/2 values each, used alternately by the stages.
     std::vector<T> workBuffer;
     // Scratch for the blocks of long transforms, sized to stay in the first-level cache.

@@ -8,8 +8,10 @@
 #include <complex>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -202,6 +204,45 @@ TEST(AudioFFT, ReinitKeepsOrRebuildsTables)
     }
     fft.init(0);
     EXPECT_EQ(fft.getSize(), 0u);
+}
+
+// Transforms of one length share their tables. Made on several threads at once, for two lengths
+// in turn, and with the transforms that made the tables gone, each computes its own length's
+// spectrum bit for bit as a transform made alone did.
+TEST(AudioFFT, TransformsShareTheirLengthsTablesWhoeverMadeThem)
+{
+    const std::vector<size_t> lengths = {8192, 1024};
+    std::vector<Signal> signals;
+    std::vector<Spectrum> expected;
+    for (const size_t n : lengths)
+    {
+        audiofft::OouraFFT<double> alone;
+        alone.init(n);
+        signals.push_back(randomSignal(n, static_cast<unsigned>(n)));
+        expected.push_back(forward(alone, signals.back()));
+    }
+
+    std::vector<std::unique_ptr<audiofft::OouraFFT<double>>> ffts(6);
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < ffts.size(); ++k)
+        threads.emplace_back(
+            [&ffts, &lengths, k]
+            {
+                ffts[k] = std::make_unique<audiofft::OouraFFT<double>>();
+                ffts[k]->init(lengths[k % 2]);
+            });
+    for (auto& thread : threads)
+        thread.join();
+    ffts[0].reset();
+    ffts[1].reset();
+    ffts[2]->init(1024); // lets go of the 8192 tables, which two others still hold
+    for (size_t k = 2; k < ffts.size(); ++k)
+    {
+        const size_t which = k == 2 ? 1 : k % 2;
+        const Spectrum s = forward(*ffts[k], signals[which]);
+        EXPECT_EQ(s.re, expected[which].re) << "transform " << k;
+        EXPECT_EQ(s.im, expected[which].im) << "transform " << k;
+    }
 }
 
 // Forward and inverse against the direct DFT in long double for every power of two up to 65536.
