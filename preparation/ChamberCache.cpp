@@ -16,7 +16,7 @@ void DecodedChamber::measureLoudness() const
     std::call_once(loudnessMeasured,
                    [this]
                    {
-                       std::vector<const std::vector<float>*> measured;
+                       std::vector<const ChamberSamples*> measured;
                        for (const auto& response : responses)
                            measured.push_back(&response);
                        loudness = std::make_shared<StretchLoudness>(measured, rates.empty() ? 0.0 : rates[0]);

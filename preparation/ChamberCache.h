@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preparation/ChamberSamples.h"
 #include "preparation/StretchLoudness.h"
 
 #include <juce_core/juce_core.h>
@@ -20,8 +21,8 @@ struct DecodedChamber : juce::ReferenceCountedObject
 
     // The files hold 24-bit or single-precision samples: float keeps them exactly at half
     // the size of double.
-    std::vector<std::vector<float>> responses; // one per agent
-    std::vector<double> rates;                 // Hz, index-parallel to responses
+    std::vector<ChamberSamples> responses; // one per agent
+    std::vector<double> rates;             // Hz, index-parallel to responses
 
     // The amplitude factor that keeps the chamber as loud stretched as unstretched (1 at
     // stretch 1). It needs the chamber's spectrum, measured once (see measureLoudness).

@@ -32,7 +32,7 @@ constexpr double quickFadeSeconds = 0.25;
 
 // The first `seconds` of a response at `sourceRate` once stretched, faded out over its last
 // `quickFadeSeconds`; the whole response when it is shorter.
-std::vector<double> quickPart(const std::vector<float>& response, double sourceRate, double stretch)
+std::vector<double> quickPart(const ChamberSamples& response, double sourceRate, double stretch)
 {
     const double perOutputSecond = sourceRate / std::max(stretch, 1e-3);
     const auto kept =
@@ -356,8 +356,8 @@ bool IRCalculation::isChamberCached(int chamber) const
     return cache.contains(chamber);
 }
 
-std::vector<std::vector<float>> IRCalculation::importBinaryAudio(int side, int channelCount,
-                                                                 double& sampleRate) const
+std::vector<ChamberSamples> IRCalculation::importBinaryAudio(int side, int channelCount,
+                                                             double& sampleRate) const
 {
     sampleRate = 0.0;
     const auto resource = getChamberResource(passChamber, side);
@@ -380,8 +380,7 @@ std::vector<std::vector<float>> IRCalculation::importBinaryAudio(int side, int c
     const auto lastAudible = reader->searchForLevel(length - 1, -length, 1e-6, 1.0, 0);
     const auto keptLength = static_cast<size_t>(std::max<juce::int64>(lastAudible, 0));
 
-    std::vector<std::vector<float>> channels(static_cast<size_t>(channelCount),
-                                             std::vector<float>(keptLength));
+    std::vector<ChamberSamples> channels(static_cast<size_t>(channelCount), ChamberSamples(keptLength));
     juce::AudioBuffer<float> block(static_cast<int>(reader->numChannels), importBlockFrames);
     for (size_t position = 0; position < keptLength;)
     {

@@ -46,7 +46,7 @@ public:
 
     // The first channelCount channels of a side's file (empty when it cannot be read), and
     // the file's rate.
-    std::vector<std::vector<float>> importBinaryAudio(int side, int channelCount, double& sampleRate) const;
+    std::vector<ChamberSamples> importBinaryAudio(int side, int channelCount, double& sampleRate) const;
     BufferPtr changeSampleRate(const BufferPtr& buffer, double sourceRate, double targetRate,
                                bool quick) const;
     void unifyBufferSize(std::vector<BufferPtr>& buffers) const;

@@ -23,7 +23,7 @@ double getGridFrequency(size_t point)
 
 } // namespace
 
-StretchLoudness::StretchLoudness(const std::vector<const std::vector<float>*>& responses, double sampleRate)
+StretchLoudness::StretchLoudness(const std::vector<const ChamberSamples*>& responses, double sampleRate)
 {
     size_t longest = 1;
     for (const auto* response : responses)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "preparation/ChamberSamples.h"
+
 #include <functional>
 #include <vector>
 
@@ -13,7 +15,7 @@ class StretchLoudness
 {
 public:
     // The power spectrum of the four responses together, at their own rate.
-    StretchLoudness(const std::vector<const std::vector<float>*>& responses, double sampleRate);
+    StretchLoudness(const std::vector<const ChamberSamples*>& responses, double sampleRate);
 
     // The amplitude factor that brings the chamber stretched by the given factor, played at
     // hostRate, to the loudness it has unstretched; 1 at stretch 1.

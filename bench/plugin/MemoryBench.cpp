@@ -31,6 +31,14 @@ void playThroughTheTail(BenchProcessor& p)
     }
 }
 
+// Live heap allocations plus the decoded chambers, which live in pages mapped for them alone
+// (outside the heap), as held by the cache that `p` shares with every processor of the process.
+double allocatedMegabytes(BenchProcessor& p)
+{
+    const auto chambers = p.get().getPreparation()->getChamberCache().getByteSize();
+    return heapMegabytes() + static_cast<double>(chambers) / (1024.0 * 1024.0);
+}
+
 // Waits until the processor's preparation has let go of its decoded chamber, which it does
 // once no pass has run for its hold time.
 void waitUntilTheChamberIsLetGo(BenchProcessor& p)
@@ -48,6 +56,8 @@ InstancesMemory measureInstances(const std::vector<int>& chambers)
 {
     InstancesMemory result;
     result.chambers = chambers;
+    if (chambers.empty())
+        return result;
     const double none = residentMegabytes();
     const double noneHeap = heapMegabytes();
     std::vector<std::unique_ptr<BenchProcessor>> processors;
@@ -64,15 +74,14 @@ InstancesMemory measureInstances(const std::vector<int>& chambers)
         playThroughTheTail(*p);
     }
     result.overNoneMb = residentMegabytes() - none;
-    result.heapMb = heapMegabytes() - noneHeap;
-    if (!processors.empty())
-        result.decodedChambersMb =
-            static_cast<double>(processors.front()->get().getPreparation()->getChamberCache().getByteSize()) /
-            (1024.0 * 1024.0);
+    result.heapMb = allocatedMegabytes(*processors.front()) - noneHeap;
+    result.decodedChambersMb =
+        static_cast<double>(processors.front()->get().getPreparation()->getChamberCache().getByteSize()) /
+        (1024.0 * 1024.0);
     for (auto& p : processors)
         waitUntilTheChamberIsLetGo(*p);
     result.idleOverNoneMb = residentMegabytes() - none;
-    result.idleHeapMb = heapMegabytes() - noneHeap;
+    result.idleHeapMb = allocatedMegabytes(*processors.front()) - noneHeap;
     return result;
 }
 } // namespace
@@ -109,16 +118,16 @@ MemoryReport measureMemory(int chamberCount)
     {
         BenchProcessor p;
         const double empty = residentMegabytes();
-        const double emptyHeap = heapMegabytes();
+        const double emptyHeap = allocatedMegabytes(p);
         p.set("chamber", static_cast<float>(m.chamber));
         p.prepare(rate, blockSize);
         p.settle();
         playThroughTheTail(p);
         m.aloneOverEmptyMb = residentMegabytes() - empty;
-        m.aloneHeapMb = heapMegabytes() - emptyHeap;
+        m.aloneHeapMb = allocatedMegabytes(p) - emptyHeap;
         waitUntilTheChamberIsLetGo(p);
         m.aloneIdleOverEmptyMb = residentMegabytes() - empty;
-        m.aloneIdleHeapMb = heapMegabytes() - emptyHeap;
+        m.aloneIdleHeapMb = allocatedMegabytes(p) - emptyHeap;
     }
 
     std::vector<ChamberMemory> longestFirst = report.chambers;

@@ -123,7 +123,8 @@ void printMemory(const MemoryReport& report)
     std::printf(
         "   'over empty': the processor after selecting chambers 0 .. n in turn, over itself unprepared.\n"
         "   'alone': a fresh processor that only ever selected that chamber, over itself unprepared\n"
-        "   (VmRSS, and its growth in live heap allocations); 'idle': the same once it has let go of\n"
+        "   (VmRSS, and its growth in live heap allocations with the decoded chambers, which have pages\n"
+        "   of their own); 'idle': the same once it has let go of\n"
         "   the decoded chamber, %.1f s after its last preparation.\n",
         IRCalculation::defaultChamberHoldMs / 1000.0);
 

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -20,7 +25,7 @@ struct Decoding
         {
             ++count;
             DecodedChamber::Ptr decoded = new DecodedChamber();
-            decoded->responses.assign(4, std::vector<float>(1000, static_cast<float>(chamber)));
+            decoded->responses.assign(4, ChamberSamples(1000, static_cast<float>(chamber)));
             decoded->rates.assign(4, 96000.0);
             return decoded;
         };
@@ -152,5 +157,51 @@ TEST(ChamberCache, ConcurrentPreparationsEndUpWithOneCopy)
     for (auto& held : got)
         cache.release(held);
     EXPECT_FALSE(cache.contains(7));
+}
+
+// The bounds of the memory mapping that holds `address`, from /proc/self/maps; {0, 0} when none
+// does.
+std::pair<std::uintptr_t, std::uintptr_t> mappingHolding(const void* address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+    {
+        std::uintptr_t start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) == 2 && start <= at && at < end)
+            return {start, end};
+    }
+    return {0, 0};
+}
+
+// A chamber nobody holds any more leaves the process's memory, not only the cache: an idle
+// processor lets go of its chamber to give those megabytes back.
+TEST(ChamberCache, AChamberLetGoOfLeavesTheProcessMemory)
+{
+    {
+        // As in a host that has run for a while: once the allocator has seen a block of megabytes
+        // freed, it serves such blocks from its heap, where they stay after they are freed.
+        std::vector<char> earlier(24 << 20, 1);
+        EXPECT_EQ(earlier[4096], 1);
+    }
+    static constexpr size_t samplesPerResponse = 1 << 20;
+    ChamberCache cache(0);
+    auto chamber = cache.acquire(2,
+                                 []
+                                 {
+                                     DecodedChamber::Ptr decoded = new DecodedChamber();
+                                     for (int k = 0; k < 4; ++k)
+                                         decoded->responses.emplace_back(samplesPerResponse, 0.25f);
+                                     decoded->rates.assign(4, 48000.0);
+                                     return decoded;
+                                 });
+    ASSERT_NE(chamber, nullptr);
+    std::vector<const float*> samples;
+    for (const auto& response : chamber->responses)
+        samples.push_back(response.data() + samplesPerResponse / 2);
+    cache.release(chamber);
+    for (const float* gone : samples)
+        EXPECT_EQ(mappingHolding(gone).first, 0u) << "the samples' pages are still mapped";
 }
 } // namespace

@@ -11,12 +11,12 @@
 namespace
 {
 // A decaying noise burst, white or made darker by a one-pole low-pass.
-std::vector<float> makeResponse(double lowPassHz, double rate, unsigned seed)
+ChamberSamples makeResponse(double lowPassHz, double rate, unsigned seed)
 {
     std::mt19937 random(seed);
     std::normal_distribution<double> noise;
     const double pole = lowPassHz > 0.0 ? std::exp(-2.0 * M_PI * lowPassHz / rate) : 0.0;
-    std::vector<float> response(static_cast<size_t>(rate / 2));
+    ChamberSamples response(static_cast<size_t>(rate / 2));
     double state = 0.0;
     for (size_t n = 0; n < response.size(); ++n)
     {
@@ -57,7 +57,7 @@ TEST(StretchLoudness, SharedChamberMeasuresOnceForEveryStretchedPreparation)
     for (unsigned seed = 1; seed <= 4; ++seed)
         chamber->responses.push_back(makeResponse(500.0, rate, seed));
     chamber->rates.assign(4, rate);
-    std::vector<const std::vector<float>*> responses;
+    std::vector<const ChamberSamples*> responses;
     for (const auto& response : chamber->responses)
         responses.push_back(&response);
     const StretchLoudness direct(responses, rate);
