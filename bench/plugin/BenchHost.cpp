@@ -92,6 +92,18 @@ bool BenchProcessor::settle()
     return processor->getPreparation()->waitUntilIdle(settleTimeoutMs);
 }
 
+bool BenchProcessor::waitUntilTheChamberIsLetGo()
+{
+    const auto* preparation = processor->getPreparation();
+    for (int waited = 0; waited < IRCalculation::defaultChamberHoldMs + settleTimeoutMs; waited += 20)
+    {
+        if (preparation->getHeldChamber() == nullptr)
+            return true;
+        juce::Thread::sleep(20);
+    }
+    return false;
+}
+
 bool BenchProcessor::allAgentsInstalled() const
 {
     for (size_t input = 0; input < 2; ++input)

@@ -34,6 +34,9 @@ public:
     void prepare(double rate, int blockSize);
     // Waits for every requested preparation; false on time-out.
     bool settle();
+    // Waits until the preparation has let go of its decoded chamber, which it does once no
+    // pass has run for its hold time; false on time-out.
+    bool waitUntilTheChamberIsLetGo();
     // True when all four agents run a convolver over a response.
     bool allAgentsInstalled() const;
 

@@ -2,8 +2,6 @@
 
 #include "BenchHost.h"
 
-#include "preparation/IRCalculation.h"
-
 #include <array>
 #include <cstdint>
 
@@ -85,11 +83,7 @@ std::vector<double> measureDragStepAfterIdle(const ChangeCase& c, int repetition
         p.set("chamber", static_cast<float>(c.chamber));
         p.prepare(c.rate, blockSize);
         p.settle();
-        const auto* preparation = p.get().getPreparation();
-        for (int waited = 0;
-             preparation->getHeldChamber() != nullptr && waited < IRCalculation::defaultChamberHoldMs + 10000;
-             waited += 20)
-            juce::Thread::sleep(20);
+        p.waitUntilTheChamberIsLetGo();
         const float dragged = c.stretch > 1.5f ? c.stretch - 0.05f : c.stretch + 0.05f;
         bool installed = true;
         steps.push_back(timeChange(p, "stretch", dragged, true, installed));

@@ -39,19 +39,6 @@ double allocatedMegabytes(BenchProcessor& p)
     return heapMegabytes() + static_cast<double>(chambers) / (1024.0 * 1024.0);
 }
 
-// Waits until the processor's preparation has let go of its decoded chamber, which it does
-// once no pass has run for its hold time.
-void waitUntilTheChamberIsLetGo(BenchProcessor& p)
-{
-    const auto* preparation = p.get().getPreparation();
-    for (int waited = 0; waited < IRCalculation::defaultChamberHoldMs + 10000; waited += 20)
-    {
-        if (preparation->getHeldChamber() == nullptr)
-            return;
-        juce::Thread::sleep(20);
-    }
-}
-
 InstancesMemory measureInstances(const std::vector<int>& chambers)
 {
     InstancesMemory result;
@@ -79,7 +66,7 @@ InstancesMemory measureInstances(const std::vector<int>& chambers)
         static_cast<double>(processors.front()->get().getPreparation()->getChamberCache().getByteSize()) /
         (1024.0 * 1024.0);
     for (auto& p : processors)
-        waitUntilTheChamberIsLetGo(*p);
+        p->waitUntilTheChamberIsLetGo();
     result.idleOverNoneMb = residentMegabytes() - none;
     result.idleHeapMb = allocatedMegabytes(*processors.front()) - noneHeap;
     return result;
@@ -125,7 +112,7 @@ MemoryReport measureMemory(int chamberCount)
         playThroughTheTail(p);
         m.aloneOverEmptyMb = residentMegabytes() - empty;
         m.aloneHeapMb = allocatedMegabytes(p) - emptyHeap;
-        waitUntilTheChamberIsLetGo(p);
+        p.waitUntilTheChamberIsLetGo();
         m.aloneIdleOverEmptyMb = residentMegabytes() - empty;
         m.aloneIdleHeapMb = allocatedMegabytes(p) - emptyHeap;
     }
