@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace
@@ -159,9 +158,8 @@ TEST(ChamberCache, ConcurrentPreparationsEndUpWithOneCopy)
     EXPECT_FALSE(cache.contains(7));
 }
 
-// The bounds of the memory mapping that holds `address`, from /proc/self/maps; {0, 0} when none
-// does.
-std::pair<std::uintptr_t, std::uintptr_t> mappingHolding(const void* address)
+// Whether some memory mapping of the process holds `address` (from /proc/self/maps).
+bool isMapped(const void* address)
 {
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     std::ifstream maps("/proc/self/maps");
@@ -170,9 +168,9 @@ std::pair<std::uintptr_t, std::uintptr_t> mappingHolding(const void* address)
     {
         std::uintptr_t start = 0, end = 0;
         if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) == 2 && start <= at && at < end)
-            return {start, end};
+            return true;
     }
-    return {0, 0};
+    return false;
 }
 
 // A chamber nobody holds any more leaves the process's memory, not only the cache: an idle
@@ -202,6 +200,6 @@ TEST(ChamberCache, AChamberLetGoOfLeavesTheProcessMemory)
         samples.push_back(response.data() + samplesPerResponse / 2);
     cache.release(chamber);
     for (const float* gone : samples)
-        EXPECT_EQ(mappingHolding(gone).first, 0u) << "the samples' pages are still mapped";
+        EXPECT_FALSE(isMapped(gone)) << "the samples' pages are still mapped";
 }
 } // namespace
