@@ -133,6 +133,16 @@ struct StockhamPlan
 
     size_t lastRadix() const { return stageCount == 0 ? 1 : radices[stageCount - 1]; }
 
+    // The stages after the first, as a plan of their own for sub-transforms of length / radix.
+    StockhamPlan afterFirst() const
+    {
+        StockhamPlan rest;
+        rest.length = length / radices[0];
+        rest.stageCount = stageCount - 1;
+        std::copy(radices + 1, radices + stageCount, rest.radices);
+        return rest;
+    }
+
     size_t twiddleCount() const
     {
         size_t count = 0;
@@ -652,9 +662,12 @@ SIMD_INLINE void inverseImpl(const Layout& layout, double* data, const double* r
     {
         // The first stage combines the spectrum as it reads it; the last writes the signal.
         const double* h = tw + layout.fullSeparationTwiddles;
-        const passes::CombiningSource source{re, im, h, h + m, m};
-        const ConstSplit z = runStockham<Wide>(layout.direct, tw, source, 1, s.b, s.a, 1, true);
-        lastStageInto<Wide>(layout.direct, tw, z, 1, signal);
+        passes::combiningRadix8(re, im, h, h + m, m, s.b, tw);
+        const StockhamPlan rest = layout.direct.afterFirst();
+        const double* restTwiddles = tw + twiddleRows(8) * (m / 8);
+        const ConstSplit z =
+            runStockham<Wide>(rest, restTwiddles, SplitSource{ConstSplit(s.b)}, 8, s.a, s.b, 8, true);
+        lastStageInto<Wide>(rest, restTwiddles, z, 8, signal);
         return;
     }
     // The stages run with the roles exchanged; the combined spectrum is stored the normal way round.

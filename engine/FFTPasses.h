@@ -287,6 +287,71 @@ struct CombiningSource
     }
 };
 
+// The inverse's first stage, radix 8 and stride 1 over m values (eighth = m / 8, a multiple of 8),
+// with the spectrum combined as it is read, like CombiningSource, but each pair of X computed once:
+// Z[k] and Z[m - k] come from the same two values. Column p (elements p + t eighth) meets column
+// eighth - p at the mirrored step 7 - t, so one pass from the near end also yields the far end: the
+// near group p ... p + 3 gives columns eighth - p - 3 ... eighth - p, of which the far group
+// eighth - p - 4 ... eighth - p - 1 has all but its first column, which the next near group gives.
+// `hr`/`hi` hold H for every k < m.
+SIMD_INLINE void combiningRadix8(const double* re, const double* im, const double* hr, const double* hi,
+                                 size_t m, stages::Split y, const double* tw)
+{
+    const size_t eighth = m / 8;
+    const V4 scale = broadcast(1.0 / static_cast<double>(2 * m));
+    // Z at the near group, and at its mirror (lane l: column eighth - p - l), both with real and
+    // imaginary parts exchanged as the stages take them.
+    V4 nearRe[8], nearIm[8], mirrorRe[8], mirrorIm[8], lastRe[8], lastIm[8];
+    const auto combine = [&](size_t p)
+    {
+#pragma GCC unroll 8
+        for (size_t t = 0; t < 8; ++t)
+        {
+            const size_t k = p + t * eighth, mk = m - k - 3;
+            const V4 ar = load(re + k), br = simd::reverse(load(re + mk));
+            V4 ai = load(im + k), bi = -simd::reverse(load(im + mk));
+            // The imaginary parts of DC and Nyquist do not count.
+            if (k == 0)
+            {
+                ai[0] = 0.0;
+                bi[0] = 0.0;
+            }
+            const V4 wr = load(hr + k), wi = load(hi + k);
+            const V4 sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
+            const V4 er = wi * dr - wr * di, ei = wr * dr + wi * di;
+            nearRe[t] = scale * (si + ei);
+            nearIm[t] = scale * (sr + er);
+            mirrorRe[7 - t] = scale * (ei - si);
+            mirrorIm[7 - t] = scale * (sr - er);
+        }
+    };
+    for (size_t p = 0; p < eighth / 2; p += 4)
+    {
+        combine(p);
+        stages::radix8ContiguousGroup(nearRe, nearIm, y, eighth, p, tw);
+        if (p > 0)
+        {
+            // The far group of the previous near group, eighth - p ... eighth - p + 3.
+#pragma GCC unroll 8
+            for (size_t t = 0; t < 8; ++t)
+            {
+                lastRe[t] = __builtin_shufflevector(mirrorRe[t], lastRe[t], 0, 7, 6, 5);
+                lastIm[t] = __builtin_shufflevector(mirrorIm[t], lastIm[t], 0, 7, 6, 5);
+            }
+            stages::radix8ContiguousGroup(lastRe, lastIm, y, eighth, eighth - p, tw);
+        }
+#pragma GCC unroll 8
+        for (size_t t = 0; t < 8; ++t)
+        {
+            lastRe[t] = mirrorRe[t];
+            lastIm[t] = mirrorIm[t];
+        }
+    }
+    // The middle group, eighth / 2 ... eighth / 2 + 3, is its own mirror.
+    combine(eighth / 2);
+    stages::radix8ContiguousGroup(nearRe, nearIm, y, eighth, eighth / 2, tw);
+}
+
 // Z as the four-step transform leaves it: Z[k2 + rows k1] is element k1 of row k2, rows `stride`
 // apart. Element `columns` of row 0 must repeat element 0: then Z[m - k] lies at row rows - k2,
 // element columns - 1 - k1 for every k, row "rows" being row 0 shifted by one element.

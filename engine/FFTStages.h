@@ -321,6 +321,29 @@ SIMD_INLINE void radix8Strided(const Source& x, const Sink& y, size_t stride, si
     }
 }
 
+// One group of the stride-1 radix-8 stage: butterflies p ... p + 3 of their inputs (element p + t
+// eighth in a[t]), turned by their twiddles and stored as four rows of eight.
+SIMD_INLINE void radix8ContiguousGroup(const V4* ar, const V4* ai, Split y, size_t eighth, size_t p,
+                                       const double* tw)
+{
+    Butterfly8 b(ar, ai);
+#pragma GCC unroll 8
+    for (size_t j = 1; j < 8; ++j)
+        multiply(b.yr[j], b.yi[j], load(tw + (2 * j - 2) * eighth + p), load(tw + (2 * j - 1) * eighth + p));
+    transpose(b.yr[0], b.yr[1], b.yr[2], b.yr[3]);
+    transpose(b.yr[4], b.yr[5], b.yr[6], b.yr[7]);
+    transpose(b.yi[0], b.yi[1], b.yi[2], b.yi[3]);
+    transpose(b.yi[4], b.yi[5], b.yi[6], b.yi[7]);
+#pragma GCC unroll 4
+    for (size_t l = 0; l < 4; ++l)
+    {
+        store(y.re + 8 * (p + l), b.yr[l]);
+        store(y.re + 8 * (p + l) + 4, b.yr[l + 4]);
+        store(y.im + 8 * (p + l), b.yi[l]);
+        store(y.im + 8 * (p + l) + 4, b.yi[l + 4]);
+    }
+}
+
 // The stride-1 radix-8 stage, vectorised over p; eighth is a multiple of 4.
 template <typename Source>
 SIMD_INLINE void radix8Contiguous(const Source& x, Split y, size_t eighth, const double* tw)
@@ -331,23 +354,7 @@ SIMD_INLINE void radix8Contiguous(const Source& x, Split y, size_t eighth, const
 #pragma GCC unroll 8
         for (size_t t = 0; t < 8; ++t)
             x.get(p + t * eighth, ar[t], ai[t]);
-        Butterfly8 b(ar, ai);
-#pragma GCC unroll 8
-        for (size_t j = 1; j < 8; ++j)
-            multiply(b.yr[j], b.yi[j], load(tw + (2 * j - 2) * eighth + p),
-                     load(tw + (2 * j - 1) * eighth + p));
-        transpose(b.yr[0], b.yr[1], b.yr[2], b.yr[3]);
-        transpose(b.yr[4], b.yr[5], b.yr[6], b.yr[7]);
-        transpose(b.yi[0], b.yi[1], b.yi[2], b.yi[3]);
-        transpose(b.yi[4], b.yi[5], b.yi[6], b.yi[7]);
-#pragma GCC unroll 4
-        for (size_t l = 0; l < 4; ++l)
-        {
-            store(y.re + 8 * (p + l), b.yr[l]);
-            store(y.re + 8 * (p + l) + 4, b.yr[l + 4]);
-            store(y.im + 8 * (p + l), b.yi[l]);
-            store(y.im + 8 * (p + l) + 4, b.yi[l + 4]);
-        }
+        radix8ContiguousGroup(ar, ai, y, eighth, p, tw);
     }
 }
 
