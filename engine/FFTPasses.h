@@ -152,8 +152,10 @@ SIMD_INLINE void separateSpectrum(const Spectrum& z, double* re, double* im, siz
 
 // separateSpectrum computing the last stage, radix-4 without twiddles (quarter = m/4 columns), on
 // the way: Z[q + quarter r] is output r of the butterfly over x[q + quarter j], j = 0 ... 3. Each
-// block of four q is paired with the block quarter - q - 3 ... quarter - q, whose outputs 3 and 2
-// are the partners of outputs 0 and 1; q = 0 and m/2 are finished on their own afterwards.
+// block of four q is paired with the block quarter - q - 3 ... quarter - q, whose outputs 3, 2, 1
+// and 0 are the partners of outputs 0, 1, 2 and 3: where quarter is a multiple of eight, the blocks
+// below quarter / 2 give every pair but those of the middle block, and each butterfly is computed
+// once. q = 0 and m/2 are finished on their own afterwards. `hr`/`hi` hold H for every k < m.
 // x is read up to three values past its end.
 SIMD_INLINE void separateAfterRadix4(stages::ConstSplit x, double* re, double* im, size_t m, const double* hr,
                                      const double* hi)
@@ -179,8 +181,22 @@ SIMD_INLINE void separateAfterRadix4(stages::ConstSplit x, double* re, double* i
         store(re + mirror, simd::reverse(one2 * (sr - er)));
         store(im + mirror, simd::reverse(one2 * (ei - si)));
     };
-    for (size_t q = 0; q < quarter; q += 4)
+    const bool pairedHalves = quarter % 8 == 0;
+    for (size_t q = 0; q < (pairedHalves ? quarter / 2 : quarter); q += 4)
     {
+        const stages::Butterfly4<V4> z = butterfly(q), partner = butterfly(quarter - q - 3);
+        pair(q, z.y0r, z.y0i, partner.y3r, partner.y3i);
+        pair(q + quarter, z.y1r, z.y1i, partner.y2r, partner.y2i);
+        if (pairedHalves)
+        {
+            pair(q + 2 * quarter, z.y2r, z.y2i, partner.y1r, partner.y1i);
+            pair(q + 3 * quarter, z.y3r, z.y3i, partner.y0r, partner.y0i);
+        }
+    }
+    if (pairedHalves)
+    {
+        // The middle block, whose partner overlaps it.
+        const size_t q = quarter / 2;
         const stages::Butterfly4<V4> z = butterfly(q), partner = butterfly(quarter - q - 3);
         pair(q, z.y0r, z.y0i, partner.y3r, partner.y3i);
         pair(q + quarter, z.y1r, z.y1i, partner.y2r, partner.y2i);
