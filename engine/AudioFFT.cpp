@@ -618,8 +618,8 @@ SIMD_INLINE void forwardImpl(const Layout& layout, const double* data, double* r
         // The last stage, radix-2, is computed by the separation as it reads.
         const ConstSplit x =
             runStockham<Wide>(layout.direct, tw, InterleavedSource{data}, 1, s.b, s.a, 1, true);
-        passes::separateSpectrum(passes::SpectrumBeforeRadix2{x.re, x.im, m / 2}, re, im, m, separation,
-                                 separation + m / 2);
+        const double* h = tw + layout.fullSeparationTwiddles;
+        passes::separateBeforeRadix2(x, re, im, m, h, h + m);
     }
     else if (m >= 16 && layout.direct.lastRadix() == 4)
     {

@@ -46,7 +46,7 @@ SIMD_INLINE void interleave(const double* zr, const double* zi, double* data, si
     }
 }
 
-// The complex spectrum Z as separateSpectrum reads it: from split arrays...
+// The complex spectrum Z as separateSpectrum reads it, from split arrays.
 struct StoredSpectrum
 {
     const double* zr;
@@ -60,42 +60,6 @@ struct StoredSpectrum
     {
         r = load(zr + k);
         i = load(zi + k);
-    }
-};
-
-// ...or from the input of the last, radix-2 stage (rows `half` apart), computing that stage on the
-// way: Z[k] = x[k] + x[k + half] below half, Z[k] = x[k - half] - x[k] from half on.
-struct SpectrumBeforeRadix2
-{
-    const double* xr;
-    const double* xi;
-    size_t half;
-    SIMD_INLINE void get(size_t k, double& r, double& i) const
-    {
-        if (k < half)
-        {
-            r = xr[k] + xr[k + half];
-            i = xi[k] + xi[k + half];
-        }
-        else
-        {
-            r = xr[k - half] - xr[k];
-            i = xi[k - half] - xi[k];
-        }
-    }
-    // Four values that lie on one side of half.
-    SIMD_INLINE void get(size_t k, V4& r, V4& i) const
-    {
-        if (k < half)
-        {
-            r = load(xr + k) + load(xr + k + half);
-            i = load(xi + k) + load(xi + k + half);
-        }
-        else
-        {
-            r = load(xr + k - half) - load(xr + k);
-            i = load(xi + k - half) - load(xi + k);
-        }
     }
 };
 
@@ -148,6 +112,49 @@ SIMD_INLINE void separateSpectrum(const Spectrum& z, double* re, double* im, siz
         re[m - k] = 0.5 * (sr - er);
         im[m - k] = 0.5 * (ei - si);
     }
+}
+
+// separateSpectrum computing the last stage, radix-2 (rows half = m/2 apart), on the way: the
+// butterflies k ... k + 3 and half - k - 3 ... half - k give Z at k, half + k, half - k and m - k,
+// that is the pairs (k, m - k) and (half + k, half - k) at once, so each butterfly is computed once.
+// half is a multiple of 8; `hr`/`hi` hold H for every k < m.
+SIMD_INLINE void separateBeforeRadix2(stages::ConstSplit x, double* re, double* im, size_t m,
+                                      const double* hr, const double* hi)
+{
+    const size_t half = m / 2;
+    const V4 one2 = broadcast(0.5);
+    auto pair = [&](size_t k, const V4& ar, const V4& ai, const V4& mr, const V4& mi) SIMD_LAMBDA
+    {
+        const V4 br = simd::reverse(mr), bi = -simd::reverse(mi);
+        const V4 wr = load(hr + k), wi = load(hi + k);
+        const V4 sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
+        const V4 er = wr * di + wi * dr, ei = wi * di - wr * dr;
+        const size_t mirror = m - k - 3;
+        store(re + k, one2 * (sr + er));
+        store(im + k, one2 * (si + ei));
+        store(re + mirror, simd::reverse(one2 * (sr - er)));
+        store(im + mirror, simd::reverse(one2 * (ei - si)));
+    };
+    // Up to k = half/2 - 3, whose blocks meet at half/2 (computed twice, the same either way).
+    for (size_t k = 1; k + 3 <= half / 2; k += 4)
+    {
+        const size_t p = half - k - 3;
+        const V4 lowRe = load(x.re + k), lowIm = load(x.im + k);
+        const V4 highRe = load(x.re + k + half), highIm = load(x.im + k + half);
+        const V4 partnerLowRe = load(x.re + p), partnerLowIm = load(x.im + p);
+        const V4 partnerHighRe = load(x.re + p + half), partnerHighIm = load(x.im + p + half);
+        pair(k, lowRe + highRe, lowIm + highIm, partnerLowRe - partnerHighRe, partnerLowIm - partnerHighIm);
+        pair(k + half, lowRe - highRe, lowIm - highIm, partnerLowRe + partnerHighRe,
+             partnerLowIm + partnerHighIm);
+    }
+    // Z[0] = x[0] + x[half] and Z[half] = x[0] - x[half].
+    const double z0r = x.re[0] + x.re[half], z0i = x.im[0] + x.im[half];
+    re[0] = z0r + z0i;
+    re[m] = z0r - z0i;
+    im[0] = 0.0;
+    im[m] = 0.0;
+    re[half] = x.re[0] - x.re[half];
+    im[half] = x.im[half] - x.im[0];
 }
 
 // separateSpectrum computing the last stage, radix-4 without twiddles (quarter = m/4 columns), on
