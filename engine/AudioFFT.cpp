@@ -209,8 +209,11 @@ struct Layout
     }
 
     // Two split arrays of m values for the direct transform's stages to alternate between; the
-    // blocked transform keeps its matrix in the first (each row with its padding).
-    size_t workBufferSize() const { return 4 * (m + (blocked ? rows * rowPadding : 0) + scratchGap); }
+    // blocked transform needs only one, for its matrix (each row with its padding).
+    size_t workBufferSize() const
+    {
+        return blocked ? 2 * (rows * rowStride + scratchGap) : 4 * (m + scratchGap);
+    }
     // The blocked transform's pieces: two split arrays for the columns, two for the rows.
     size_t blockBufferSize() const
     {
