@@ -583,23 +583,39 @@ SIMD_INLINE void inverseRows(const Layout& layout, const double* tw, const Scrat
     }
 }
 
+// Element b of row j2 of a block of signalBlockWidth columns from c0: signal sample pair
+// j2 columns + c0 + b.
+struct SignalBlockSink
+{
+    SwappedInterleavedSink signal;
+    size_t columns, c0;
+    template <typename V> SIMD_INLINE void put(size_t i, const V& re, const V& im) const
+    {
+        signal.put((i / signalBlockWidth) * columns + c0 + i % signalBlockWidth, re, im);
+    }
+};
+
 // The inverse of forwardColumns: the columns of the matrix, eight at a time, into the signal.
 template <bool Wide>
 SIMD_INLINE void inverseColumns(const Layout& layout, const double* tw, const Scratch& s, double* data)
 {
-    const size_t rows = layout.rows, columns = layout.columns;
-    // The block is finished in the first-level cache and then written row by row: the last stage's
-    // own order of writing would scatter it over the signal.
+    const size_t columns = layout.columns;
+    // The last stage writes the block's rows straight into the signal.
     const SwappedInterleavedSink signal{data};
     constexpr size_t width = signalBlockWidth;
     for (size_t c0 = 0; c0 < columns; c0 += width)
     {
-        const ConstSplit f =
-            runStockham<Wide>(layout.columnPlan, tw, SplitSource{ConstSplit(s.a.re + c0, s.a.im + c0), width},
-                              layout.rowStride, s.columnA, s.columnB, width);
-        for (size_t j2 = 0; j2 < rows; ++j2)
-            for (size_t b = 0; b < width; b += 4)
-                signal.put(j2 * columns + c0 + b, load(f.re + width * j2 + b), load(f.im + width * j2 + b));
+        const SplitSource source{ConstSplit(s.a.re + c0, s.a.im + c0), width};
+        const SignalBlockSink sink{signal, columns, c0};
+        if (layout.columnPlan.stageCount == 1)
+        {
+            // Eight rows: one radix-8 stage, straight from the matrix.
+            radix8Any<Wide>(source, sink, width, layout.rowStride, 1, tw);
+            continue;
+        }
+        const ConstSplit f = runStockham<Wide>(layout.columnPlan, tw, source, layout.rowStride, s.columnA,
+                                               s.columnB, width, true);
+        lastStageInto<Wide>(layout.columnPlan, tw, f, width, sink);
     }
 }
 
