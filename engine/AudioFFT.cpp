@@ -88,9 +88,12 @@ constexpr size_t blockedFromLength = 4096;
 // Direct transforms of this many complex values or more use radix-8 stages.
 constexpr size_t radix8DirectFrom = 64;
 // Direct inverse transforms of this many complex values or more combine the spectrum in their
-// first stage, which computes each pair twice but saves a pass over arrays that no longer fit the
-// first-level cache.
+// first stage, which saves a pass over arrays that no longer fit the first-level cache.
 constexpr size_t combinedFirstStageFrom = 1024;
+// Direct inverse transforms of this many complex values or more run radix-16 stages after their
+// first: one pass fewer. (The forward's separation computes its last radix-4 stage on the way, so
+// radix-16 stages would save it no pass.)
+constexpr size_t radix16InverseFrom = 2048;
 // Columns transformed together: eight doubles make one cache line per row.
 constexpr size_t blockWidth = 8;
 // The inverse's last step writes the signal, whose rows are a power of two apart and need not start
@@ -120,9 +123,16 @@ struct StockhamPlan
     size_t stageCount = 0;
 
     StockhamPlan() = default;
-    StockhamPlan(size_t len, bool useRadix8) : length(len)
+    // With radix16AfterFirst: one radix-8 stage, then radix-16 while at least sixteen values are left.
+    StockhamPlan(size_t len, bool useRadix8, bool radix16AfterFirst = false) : length(len)
     {
         size_t remaining = len;
+        if (radix16AfterFirst && remaining >= 8)
+        {
+            radices[stageCount++] = 8;
+            for (remaining /= 8; remaining >= 16; remaining /= 16)
+                radices[stageCount++] = 16;
+        }
         for (; useRadix8 && remaining >= 8; remaining /= 8)
             radices[stageCount++] = 8;
         for (; remaining >= 4; remaining /= 4)
@@ -178,9 +188,11 @@ struct Layout
     size_t m = 0;
     bool blocked = false;
     size_t rows = 0, columns = 0, rowStride = 0;
-    StockhamPlan direct, rowPlan, columnPlan;
+    // The direct transform's stages; the inverse's own from radix16InverseFrom, with their own table
+    // at inverseTwiddles (0 where the inverse shares the direct stages' table, which comes first).
+    StockhamPlan direct, inverseDirect, rowPlan, columnPlan;
     size_t rowTwiddles = 0, columnTwiddles = 0, stepTwiddles = 0, rowStepTwiddles = 0, separationTwiddles = 0,
-           fullSeparationTwiddles = 0, twiddleCount = 0;
+           fullSeparationTwiddles = 0, inverseTwiddles = 0, twiddleCount = 0;
 
     explicit Layout(size_t n) : m(n / 2)
     {
@@ -201,10 +213,13 @@ struct Layout
         else
         {
             direct = StockhamPlan(m, m >= radix8DirectFrom);
+            const bool ownInverse = m >= radix16InverseFrom;
+            inverseDirect = ownInverse ? StockhamPlan(m, true, true) : direct;
             separationTwiddles = direct.twiddleCount();
-            // H for k < m/2 (the forward's separation), then for every k < m (the inverse's).
+            // H for k < m/2, then for every k < m.
             fullSeparationTwiddles = separationTwiddles + 2 * (m / 2);
-            twiddleCount = fullSeparationTwiddles + 2 * m;
+            inverseTwiddles = ownInverse ? fullSeparationTwiddles + 2 * m : 0;
+            twiddleCount = fullSeparationTwiddles + 2 * m + (ownInverse ? inverseDirect.twiddleCount() : 0);
         }
     }
 
@@ -271,6 +286,8 @@ struct Layout
             return;
         }
         direct.fillTwiddles(tw, roots);
+        if (inverseTwiddles != 0)
+            inverseDirect.fillTwiddles(tw + inverseTwiddles, roots);
         for (size_t k = 0; k < m / 2; ++k)
         {
             tw[separationTwiddles + k] = roots.re(k, 2 * m);
@@ -350,6 +367,16 @@ SIMD_INLINE void radix4Any(const Source& x, const Sink& y, size_t stride, size_t
     radix4Strided<V4>(x, y, stride, inStride, part, tw);
 }
 
+template <bool Wide, typename Source, typename Sink>
+SIMD_INLINE void radix16Any(const Source& x, const Sink& y, size_t stride, size_t inStride, size_t part,
+                            const double* tw)
+{
+    if constexpr (Wide)
+        if (stride % lanes<V8> == 0)
+            return radix16Strided<V8>(x, y, stride, inStride, part, tw);
+    radix16Strided<V4>(x, y, stride, inStride, part, tw);
+}
+
 template <bool Wide, typename Sink> SIMD_INLINE void radix2Any(ConstSplit x, const Sink& y, size_t half)
 {
     if constexpr (Wide)
@@ -362,7 +389,9 @@ template <bool Wide, typename Sink> SIMD_INLINE void radix2Any(ConstSplit x, con
 // first stage reads `source` (rows `sourceStride` apart); with `keepLast` the last stage is left to
 // the caller, who writes its result where it is finally needed; `finalOut`, if given, is where the
 // last stage writes (it must not be the source of a single-stage plan). Returns where the data is.
-template <bool Wide, typename Source>
+// Radix-16 stages run only where asked for: compiled into every transform, they would slow the ones
+// that never use them.
+template <bool Wide, typename Source, bool Radix16 = false>
 SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, const Source& source,
                                    size_t sourceStride, Split a, Split b, size_t batch, bool keepLast = false,
                                    const Split* finalOut = nullptr)
@@ -381,7 +410,17 @@ SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, c
         const bool first = stage == 0;
         if (finalOut != nullptr && stage + 1 == stages)
             out = *finalOut;
-        if (radix == 8)
+        if (radix == 16)
+        {
+            if constexpr (Radix16)
+            {
+                if (first)
+                    radix16Any<Wide>(source, SplitSink{out}, stride, sourceStride, part, tw);
+                else
+                    radix16Any<Wide>(SplitSource{in}, SplitSink{out}, stride, stride, part, tw);
+            }
+        }
+        else if (radix == 8)
         {
             if (first && stride == 1)
                 radix8Contiguous(source, out, part, tw);
@@ -419,7 +458,7 @@ SIMD_INLINE ConstSplit runStockham(const StockhamPlan& plan, const double* tw, c
 }
 
 // The last stage of a plan, written straight to where it is needed (see keepLast).
-template <bool Wide, typename Sink>
+template <bool Wide, typename Sink, bool Radix16 = false>
 SIMD_INLINE void lastStageInto(const StockhamPlan& plan, const double* tw, ConstSplit in, size_t batch,
                                const Sink& signal)
 {
@@ -430,8 +469,10 @@ SIMD_INLINE void lastStageInto(const StockhamPlan& plan, const double* tw, Const
         radix2Any<Wide>(in, signal, stride);
     else if (radix == 4)
         radix4Any<Wide>(SplitSource{in}, signal, stride, stride, 1, lastTwiddles);
-    else
+    else if (radix == 8)
         radix8Any<Wide>(SplitSource{in}, signal, stride, stride, 1, lastTwiddles);
+    else if constexpr (Radix16)
+        radix16Any<Wide>(SplitSource{in}, signal, stride, stride, 1, lastTwiddles);
 }
 
 // The scratch arrays, each split array as real then imaginary part, with gaps between them.
@@ -682,12 +723,13 @@ SIMD_INLINE void inverseImpl(const Layout& layout, double* data, const double* r
     {
         // The first stage combines the spectrum as it reads it; the last writes the signal.
         const double* h = tw + layout.fullSeparationTwiddles;
-        passes::combiningRadix8(re, im, h, h + m, m, s.b, tw);
-        const StockhamPlan rest = layout.direct.afterFirst();
-        const double* restTwiddles = tw + twiddleRows(8) * (m / 8);
-        const ConstSplit z =
-            runStockham<Wide>(rest, restTwiddles, SplitSource{ConstSplit(s.b)}, 8, s.a, s.b, 8, true);
-        lastStageInto<Wide>(rest, restTwiddles, z, 8, signal);
+        const double* stageTwiddles = tw + layout.inverseTwiddles;
+        passes::combiningRadix8(re, im, h, h + m, m, s.b, stageTwiddles);
+        const StockhamPlan rest = layout.inverseDirect.afterFirst();
+        const double* restTwiddles = stageTwiddles + twiddleRows(8) * (m / 8);
+        const ConstSplit z = runStockham<Wide, SplitSource, true>(
+            rest, restTwiddles, SplitSource{ConstSplit(s.b)}, 8, s.a, s.b, 8, true);
+        lastStageInto<Wide, SwappedInterleavedSink, true>(rest, restTwiddles, z, 8, signal);
         return;
     }
     // The stages run with the roles exchanged; the combined spectrum is stored the normal way round.

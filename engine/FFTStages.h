@@ -321,6 +321,79 @@ SIMD_INLINE void radix8Strided(const Source& x, const Sink& y, size_t stride, si
     }
 }
 
+// Multiplies by e^(-2 pi i k / 16) for k = 1 ... 9, the turns inside a radix-16 butterfly.
+template <typename V, int K> SIMD_INLINE void turnBySixteenths(V& re, V& im)
+{
+    const V c = broadcastAs<V>(0.92387953251128675613), s = broadcastAs<V>(0.38268343236508977173),
+            h = broadcastAs<V>(0.70710678118654752440);
+    const V r = re, i = im;
+    if constexpr (K == 1)
+        re = r * c + i * s, im = i * c - r * s;
+    else if constexpr (K == 2)
+        re = (r + i) * h, im = (i - r) * h;
+    else if constexpr (K == 3)
+        re = r * s + i * c, im = i * s - r * c;
+    else if constexpr (K == 4)
+        re = i, im = -r;
+    else if constexpr (K == 6)
+        re = (i - r) * h, im = -(r + i) * h;
+    else if constexpr (K == 9)
+        re = -(r * c + i * s), im = r * s - i * c;
+}
+
+// A radix-16 stage, like radix8Strided with sixteen outputs per butterfly: radix-4 butterflies over
+// the inputs t, t + 4, t + 8, t + 12 (t = 0 ... 3), their outputs k2 turned by e^(-2 pi i t k2/16),
+// then radix-4 butterflies over t, whose output k1 is output k2 + 4 k1 of the stage.
+template <typename V, typename Source, typename Sink>
+SIMD_INLINE void radix16Strided(const Source& x, const Sink& y, size_t stride, size_t inStride,
+                                size_t sixteenth, const double* tw)
+{
+    const size_t step = inStride * sixteenth;
+    for (size_t p = 0; p < sixteenth; ++p)
+    {
+        const size_t in = inStride * p;
+        const size_t out = 16 * stride * p;
+        for (size_t q = 0; q < stride; q += lanes<V>)
+        {
+            V ar[4][4], ai[4][4];
+#pragma GCC unroll 4
+            for (size_t t = 0; t < 4; ++t)
+            {
+                V a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i;
+                x.get(in + q + t * step, a0r, a0i);
+                x.get(in + q + (t + 4) * step, a1r, a1i);
+                x.get(in + q + (t + 8) * step, a2r, a2i);
+                x.get(in + q + (t + 12) * step, a3r, a3i);
+                const Butterfly4<V> b(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i);
+                ar[t][0] = b.y0r, ai[t][0] = b.y0i, ar[t][1] = b.y1r, ai[t][1] = b.y1i;
+                ar[t][2] = b.y2r, ai[t][2] = b.y2i, ar[t][3] = b.y3r, ai[t][3] = b.y3i;
+            }
+            turnBySixteenths<V, 1>(ar[1][1], ai[1][1]);
+            turnBySixteenths<V, 2>(ar[1][2], ai[1][2]);
+            turnBySixteenths<V, 3>(ar[1][3], ai[1][3]);
+            turnBySixteenths<V, 2>(ar[2][1], ai[2][1]);
+            turnBySixteenths<V, 4>(ar[2][2], ai[2][2]);
+            turnBySixteenths<V, 6>(ar[2][3], ai[2][3]);
+            turnBySixteenths<V, 3>(ar[3][1], ai[3][1]);
+            turnBySixteenths<V, 6>(ar[3][2], ai[3][2]);
+            turnBySixteenths<V, 9>(ar[3][3], ai[3][3]);
+#pragma GCC unroll 4
+            for (size_t k2 = 0; k2 < 4; ++k2)
+            {
+                const Butterfly4<V> b(ar[0][k2], ai[0][k2], ar[1][k2], ai[1][k2], ar[2][k2], ai[2][k2],
+                                      ar[3][k2], ai[3][k2]);
+                if (k2 == 0)
+                    y.put(out + q, b.y0r, b.y0i);
+                else
+                    putTwiddled(y, out + k2 * stride + q, b.y0r, b.y0i, tw, sixteenth, k2, p);
+                putTwiddled(y, out + (k2 + 4) * stride + q, b.y1r, b.y1i, tw, sixteenth, k2 + 4, p);
+                putTwiddled(y, out + (k2 + 8) * stride + q, b.y2r, b.y2i, tw, sixteenth, k2 + 8, p);
+                putTwiddled(y, out + (k2 + 12) * stride + q, b.y3r, b.y3i, tw, sixteenth, k2 + 12, p);
+            }
+        }
+    }
+}
+
 // One group of the stride-1 radix-8 stage: butterflies p ... p + 3 of their inputs (element p + t
 // eighth in a[t]), turned by their twiddles and stored as four rows of eight.
 SIMD_INLINE void radix8ContiguousGroup(const V4* ar, const V4* ai, Split y, size_t eighth, size_t p,
