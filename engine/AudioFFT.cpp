@@ -583,6 +583,14 @@ SIMD_INLINE void forwardColumns(const Layout& layout, const double* tw, const do
             radix8Any<Wide>(source, sink, blockWidth, columns, 1, tw);
             continue;
         }
+        if (layout.rows == 16)
+        {
+            // Sixteen rows: one radix-16 butterfly, which needs no table, instead of the plan's two
+            // stages. (The inverse keeps the two: there the butterfly's sixteen scattered rows of
+            // signal cost more than the pass it saves.)
+            radix16Any<Wide>(source, sink, blockWidth, columns, 1, tw);
+            continue;
+        }
         const ConstSplit f =
             runStockham<Wide>(layout.columnPlan, tw, source, columns, s.columnA, s.columnB, blockWidth, true);
         lastStageInto<Wide>(layout.columnPlan, tw, f, blockWidth, sink);
