@@ -65,6 +65,23 @@ struct StoredSpectrum
 
 // Z = FFT of z[j] = x[2j] + i x[2j+1]; with A = Z[k], B = conj Z[m-k], H = e^(-2 pi i k/n):
 // X[k] = (S + D)/2 and X[m-k] = conj(S - D)/2, where S = A + B and D = -i H (A - B).
+// Four pairs at once: X[k ... k + 3] and X[m - k - 3 ... m - k] from Z[k ... k + 3] (ar, ai) and
+// Z[m - k - 3 ... m - k] (mr, mi, in address order).
+SIMD_INLINE void separatePairs(double* re, double* im, size_t m, const double* hr, const double* hi, size_t k,
+                               const V4& ar, const V4& ai, const V4& mr, const V4& mi)
+{
+    const V4 one2 = broadcast(0.5);
+    const V4 br = simd::reverse(mr), bi = -simd::reverse(mi);
+    const V4 wr = load(hr + k), wi = load(hi + k);
+    const V4 sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
+    const V4 er = wr * di + wi * dr, ei = wi * di - wr * dr;
+    const size_t mirror = m - k - 3;
+    store(re + k, one2 * (sr + er));
+    store(im + k, one2 * (si + ei));
+    store(re + mirror, simd::reverse(one2 * (sr - er)));
+    store(im + mirror, simd::reverse(one2 * (ei - si)));
+}
+
 template <typename Spectrum>
 SIMD_INLINE void separateSpectrum(const Spectrum& z, double* re, double* im, size_t m, const double* hr,
                                   const double* hi)
@@ -82,22 +99,13 @@ SIMD_INLINE void separateSpectrum(const Spectrum& z, double* re, double* im, siz
     z.get(half, zhr, zhi);
     re[half] = zhr;
     im[half] = -zhi;
-    const V4 one2 = broadcast(0.5);
     size_t k = 1;
     for (; k + 4 <= half; k += 4)
     {
-        const size_t mirror = m - k - 3;
         V4 ar, ai, mr, mi;
         z.get(k, ar, ai);
-        z.get(mirror, mr, mi);
-        const V4 br = simd::reverse(mr), bi = -simd::reverse(mi);
-        const V4 wr = load(hr + k), wi = load(hi + k);
-        const V4 sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
-        const V4 er = wr * di + wi * dr, ei = wi * di - wr * dr;
-        store(re + k, one2 * (sr + er));
-        store(im + k, one2 * (si + ei));
-        store(re + mirror, simd::reverse(one2 * (sr - er)));
-        store(im + mirror, simd::reverse(one2 * (ei - si)));
+        z.get(m - k - 3, mr, mi);
+        separatePairs(re, im, m, hr, hi, k, ar, ai, mr, mi);
     }
     for (; k < half; ++k)
     {
@@ -122,19 +130,8 @@ SIMD_INLINE void separateBeforeRadix2(stages::ConstSplit x, double* re, double* 
                                       const double* hr, const double* hi)
 {
     const size_t half = m / 2;
-    const V4 one2 = broadcast(0.5);
     auto pair = [&](size_t k, const V4& ar, const V4& ai, const V4& mr, const V4& mi) SIMD_LAMBDA
-    {
-        const V4 br = simd::reverse(mr), bi = -simd::reverse(mi);
-        const V4 wr = load(hr + k), wi = load(hi + k);
-        const V4 sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
-        const V4 er = wr * di + wi * dr, ei = wi * di - wr * dr;
-        const size_t mirror = m - k - 3;
-        store(re + k, one2 * (sr + er));
-        store(im + k, one2 * (si + ei));
-        store(re + mirror, simd::reverse(one2 * (sr - er)));
-        store(im + mirror, simd::reverse(one2 * (ei - si)));
-    };
+    { separatePairs(re, im, m, hr, hi, k, ar, ai, mr, mi); };
     // Up to k = half/2 - 3, whose blocks meet at half/2 (computed twice, the same either way).
     for (size_t k = 1; k + 3 <= half / 2; k += 4)
     {
@@ -168,7 +165,6 @@ SIMD_INLINE void separateAfterRadix4(stages::ConstSplit x, double* re, double* i
                                      const double* hi)
 {
     const size_t quarter = m / 4;
-    const V4 one2 = broadcast(0.5);
     auto butterfly = [&x, quarter](size_t q) SIMD_LAMBDA
     {
         return stages::Butterfly4<V4>(load(x.re + q), load(x.im + q), load(x.re + q + quarter),
@@ -177,17 +173,7 @@ SIMD_INLINE void separateAfterRadix4(stages::ConstSplit x, double* re, double* i
                                       load(x.im + q + 3 * quarter));
     };
     auto pair = [&](size_t k, const V4& ar, const V4& ai, const V4& mr, const V4& mi) SIMD_LAMBDA
-    {
-        const V4 br = simd::reverse(mr), bi = -simd::reverse(mi);
-        const V4 wr = load(hr + k), wi = load(hi + k);
-        const V4 sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
-        const V4 er = wr * di + wi * dr, ei = wi * di - wr * dr;
-        const size_t mirror = m - k - 3;
-        store(re + k, one2 * (sr + er));
-        store(im + k, one2 * (si + ei));
-        store(re + mirror, simd::reverse(one2 * (sr - er)));
-        store(im + mirror, simd::reverse(one2 * (ei - si)));
-    };
+    { separatePairs(re, im, m, hr, hi, k, ar, ai, mr, mi); };
     const bool pairedHalves = quarter % 8 == 0;
     for (size_t q = 0; q < (pairedHalves ? quarter / 2 : quarter); q += 4)
     {
