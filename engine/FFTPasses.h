@@ -257,48 +257,10 @@ SIMD_INLINE void combineSpectrum(const double* re, const double* im, double* zr,
     }
 }
 
-// combineSpectrum as the first stage of the inverse reads its input: Z[k] ... Z[k + 3] (k a
-// multiple of 4) computed from X on the way, with real and imaginary parts exchanged as the stages
-// of the inverse take them. `hr`/`hi` hold H for every k < m.
-struct CombiningSource
-{
-    const double* re;
-    const double* im;
-    const double* hr;
-    const double* hi;
-    size_t m;
-    SIMD_INLINE void get(size_t k, V4& outRe, V4& outIm) const
-    {
-        const size_t mk = m - k - 3;
-        const V4 ar = load(re + k), br = simd::reverse(load(re + mk));
-        V4 ai = load(im + k), bi = -simd::reverse(load(im + mk));
-        // The imaginary parts of DC and Nyquist do not count.
-        if (k == 0)
-        {
-            ai[0] = 0.0;
-            bi[0] = 0.0;
-        }
-        const V4 wr = load(hr + k), wi = load(hi + k);
-        const V4 sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
-        const V4 er = wi * dr - wr * di, ei = wr * dr + wi * di;
-        const V4 scale = broadcast(1.0 / static_cast<double>(2 * m));
-        outIm = scale * (sr + er);
-        outRe = scale * (si + ei);
-    } // Only the contiguous first stage reads this source, four values at a time; the strided stage
-    // code still needs the wide form to compile.
-    SIMD_INLINE void get(size_t k, V8& outRe, V8& outIm) const
-    {
-        V4 lowRe, lowIm, highRe, highIm;
-        get(k, lowRe, lowIm);
-        get(k + 4, highRe, highIm);
-        outRe = __builtin_shufflevector(lowRe, highRe, 0, 1, 2, 3, 4, 5, 6, 7);
-        outIm = __builtin_shufflevector(lowIm, highIm, 0, 1, 2, 3, 4, 5, 6, 7);
-    }
-};
-
 // The inverse's first stage, radix 8 and stride 1 over m values (eighth = m / 8, a multiple of 8),
-// with the spectrum combined as it is read, like CombiningSource, but each pair of X computed once:
-// Z[k] and Z[m - k] come from the same two values. Column p (elements p + t eighth) meets column
+// with the spectrum combined as combineSpectrum does (scaled by 1/n, real and imaginary parts
+// exchanged as the stages of the inverse take them) while it is read, each pair of X once: Z[k] and
+// Z[m - k] come from the same two values. Column p (elements p + t eighth) meets column
 // eighth - p at the mirrored step 7 - t, so one pass from the near end also yields the far end: the
 // near group p ... p + 3 gives columns eighth - p - 3 ... eighth - p, of which the far group
 // eighth - p - 4 ... eighth - p - 1 has all but its first column, which the next near group gives.
