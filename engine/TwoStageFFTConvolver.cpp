@@ -14,6 +14,15 @@ size_t tailBlockFor(size_t tailBlockSize, size_t responseLength)
                     nextPowerOfTwo((responseLength + 31) / 32));
 }
 
+PiecePlan piecePlanFor(size_t headBlockSize, size_t tailBlockSize, size_t responseLength)
+{
+    PiecePlan plan;
+    plan.headBlock = nextPowerOfTwo(std::min(headBlockSize, tailBlockSize));
+    const size_t tail = nextPowerOfTwo(std::max(headBlockSize, tailBlockSize));
+    plan.pieceBlocks = pieceBlocksFor(plan.headBlock, tail, responseLength);
+    return plan;
+}
+
 DoubleFFTFalter::~DoubleFFTFalter()
 {
     // A threaded subclass has stopped its thread by now; work it left undone is simply dropped.
@@ -28,9 +37,8 @@ bool DoubleFFTFalter::init(size_t headBlockSize, size_t tailBlockSize, const dou
         initWithPieceBlocks(0, {}, ir, 0);
         return false;
     }
-    const size_t head = nextPowerOfTwo(std::min(headBlockSize, tailBlockSize));
-    const size_t tail = nextPowerOfTwo(std::max(headBlockSize, tailBlockSize));
-    return initWithPieceBlocks(head, pieceBlocksFor(head, tail, trimmedLength(ir, irLen)), ir, irLen);
+    const PiecePlan plan = piecePlanFor(headBlockSize, tailBlockSize, trimmedLength(ir, irLen));
+    return initWithPieceBlocks(plan.headBlock, plan.pieceBlocks, ir, irLen);
 }
 
 bool DoubleFFTFalter::initWithPieceBlocks(size_t headBlockSize, const std::vector<size_t>& pieceBlocks,
@@ -158,6 +166,36 @@ void DoubleFFTFalter::reset()
     waitForAllBackgroundWork();
     const std::lock_guard<std::mutex> lock(workMutex);
     release();
+}
+
+bool DoubleFFTFalter::shareInputSpectraWith(DoubleFFTFalter& partner, size_t largestLead)
+{
+    if (&partner == this)
+        return false;
+    waitForAllBackgroundWork();
+    partner.waitForAllBackgroundWork();
+    const std::scoped_lock lock(workMutex, partner.workMutex);
+    const auto fresh = [](const DoubleFFTFalter& convolver)
+    {
+        return convolver.inputFill == 0 && convolver.pieceCount > 0 &&
+               convolver.pieces[0].handedOver.load() == 0;
+    };
+    if (!fresh(*this) || !fresh(partner))
+        return false;
+    bool shared = false;
+    for (size_t k = 0; k < std::min(pieceCount, partner.pieceCount); ++k)
+        if (pieces[k].blockLength == partner.pieces[k].blockLength)
+            shared =
+                pieces[k].segment.shareInputSpectraWith(partner.pieces[k].segment, largestLead) || shared;
+    return shared;
+}
+
+bool DoubleFFTFalter::hasLostStep() const
+{
+    for (size_t k = 0; k < pieceCount; ++k)
+        if (pieces[k].segment.hasLostStep())
+            return true;
+    return false;
 }
 
 void DoubleFFTFalter::release()

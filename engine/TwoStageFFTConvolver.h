@@ -18,6 +18,14 @@ namespace fftfalter
 // for a long response.
 size_t tailBlockFor(size_t tailBlockSize, size_t responseLength);
 
+// The head block and the pieces' blocks that init chooses for a response of this (trimmed) length.
+struct PiecePlan
+{
+    size_t headBlock = 0;
+    std::vector<size_t> pieceBlocks;
+};
+PiecePlan piecePlanFor(size_t headBlockSize, size_t tailBlockSize, size_t responseLength);
+
 // Zero-latency convolution with a long response, partitioned non-uniformly: the head IR[0, 2N1) in
 // blocks of H on the calling thread, then pieces with growing blocks N1 < N2 < ... <= T (powers of
 // two, see pieceBlocksFor), the piece with blocks N covering IR[2N, 2N') for the next size N' (the
@@ -48,6 +56,16 @@ public:
 
     // Back to empty, after any background work has finished.
     void reset();
+
+    // For two convolvers of one input (both initialised, neither fed yet): the pieces they have in
+    // common (the same block lengths, as two responses given the same plan have) keep one copy of
+    // the input's spectra instead of one each. Both must then be fed the same input, at the same
+    // times: neither more than largestLead samples ahead of the other between calls. True when
+    // they share anything.
+    bool shareInputSpectraWith(DoubleFFTFalter& partner, size_t largestLead);
+
+    // Whether a piece found the spectra it shares overwritten by a partner that ran too far ahead.
+    bool hasLostStep() const;
 
     // Runs the background work handed over so far, the most urgent first: the pieces' completed
     // blocks, smallest pieces first, then the preparations for their next blocks, in slices. Virtual

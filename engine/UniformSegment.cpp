@@ -29,7 +29,8 @@ void UniformSegment::init(size_t newBlockLength, const double* ir, size_t irLen)
     fftWork.resize(fftLength);
     spectrum.resize(spectrumLength);
     irSpectra.resize(partitionCount, blockLength);
-    inputSpectra.resize(partitionCount, blockLength);
+    inputSpectra = std::make_shared<InputSpectraRing>();
+    inputSpectra->resize(partitionCount, blockLength);
     firstPartition.resize(spectrumLength);
     storePartitionSpectra(ir, irLen, blockLength, fft, fftWork, spectrum, irSpectra, firstPartition);
     chunkCount = irSpectra.getChunkCount();
@@ -41,7 +42,8 @@ void UniformSegment::init(size_t newBlockLength, const double* ir, size_t irLen)
     for (size_t k = 0; k < groupSize; ++k)
         prepared[k].resize(spectrumLength);
     overlap.resize(blockLength);
-    newestIndex = 0;
+    blocksFinished = 0;
+    lostStep.store(false, std::memory_order_relaxed);
     // Nothing older than the first block exists: its sum is zero and complete, and the pass after
     // it prepares the first group.
     nextChunk = chunkCount;
@@ -54,7 +56,7 @@ void UniformSegment::reset()
     chunkCount = 0;
     chunksPerSlice = 1;
     irSpectra.clear();
-    inputSpectra.clear();
+    inputSpectra.reset();
     firstPartition.resize(0);
     spectrum.resize(0);
     for (auto& sum : prepared)
@@ -62,7 +64,8 @@ void UniformSegment::reset()
     fftWork.clear();
     overlap.clear();
     fft.init(0);
-    newestIndex = 0;
+    blocksFinished = 0;
+    lostStep.store(false, std::memory_order_relaxed);
     nextChunk = 0;
     groupSize = 1;
     groupPosition = 0;
@@ -73,19 +76,21 @@ void UniformSegment::finishBlock(const double* input, double* output)
     std::copy_n(input, blockLength, fftWork.data());
     std::fill(fftWork.data() + blockLength, fftWork.data() + fftLength, 0.0);
     fft.fft(fftWork.data(), spectrum.re.data(), spectrum.im.data());
-    inputSpectra.store(newestIndex, spectrum.re.data(), spectrum.im.data());
+    if (!inputSpectra->store(blocksFinished, spectrum.re.data(), spectrum.im.data()))
+        lostStep.store(true, std::memory_order_relaxed);
 
-    const SplitComplex& sum = prepared[groupPosition];
+    SplitComplex& sum = prepared[groupPosition];
+    if (hasLostStep())
+        sum.setZero();
     AddProduct(spectrum.re.data(), spectrum.im.data(), sum.re.data(), sum.im.data(), firstPartition.re.data(),
                firstPartition.im.data(), spectrum.re.data(), spectrum.im.data(), spectrumLength);
     fft.ifft(fftWork.data(), spectrum.re.data(), spectrum.im.data());
     Sum(output, fftWork.data(), overlap.data(), blockLength);
     std::copy_n(fftWork.data() + blockLength, blockLength, overlap.data());
 
-    // The oldest block has left the piece's reach; its slot takes the next block.
-    newestIndex = newestIndex == 0 ? partitionCount - 1 : newestIndex - 1;
+    ++blocksFinished;
     groupPosition = (groupPosition + 1) % groupSize;
-    nextChunk = partitionCount > 1 ? 0 : chunkCount;
+    nextChunk = partitionCount > 1 && !hasLostStep() ? 0 : chunkCount;
 }
 
 bool UniformSegment::prepareSlice()
@@ -94,12 +99,41 @@ bool UniformSegment::prepareSlice()
         return false;
     const size_t begin = nextChunk;
     const size_t end = std::min<size_t>(begin + chunksPerSlice, chunkCount);
-    // Partition p meets the block that began p blocks before the next one: ring slot newestIndex + p.
-    const size_t newest = (newestIndex + 1) % partitionCount;
-    ChunkedSpectra::sumOlderPartitions(irSpectra, inputSpectra, newest, groupSize, groupPosition,
-                                       prepared.data(), begin, end);
-    nextChunk = end;
-    return !preparationComplete();
+    // Partition p meets the block that began p blocks before the next one, which the ring keeps p
+    // slots after the newest block's. A partner may still be copying the newest block; the oldest
+    // one read must not have been replaced, before the products or while they ran.
+    const uint64_t newestBlock = blocksFinished - 1;
+    const auto oldestBlock = static_cast<int64_t>(blocksFinished) - static_cast<int64_t>(partitionCount) + 1;
+    const bool intact = begin > 0 || inputSpectra->waitUntilStored(newestBlock);
+    if (intact && inputSpectra->holds(oldestBlock))
+    {
+        ChunkedSpectra::sumOlderPartitions(irSpectra, inputSpectra->getSpectra(),
+                                           inputSpectra->slotOf(static_cast<int64_t>(newestBlock)), groupSize,
+                                           groupPosition, prepared.data(), begin, end);
+        if (inputSpectra->holds(oldestBlock))
+        {
+            nextChunk = end;
+            return !preparationComplete();
+        }
+    }
+    lostStep.store(true, std::memory_order_relaxed);
+    nextChunk = chunkCount;
+    return false;
+}
+
+bool UniformSegment::shareInputSpectraWith(UniformSegment& partner, size_t largestLead)
+{
+    if (&partner == this || empty() || partner.empty() || partner.blockLength != blockLength ||
+        blocksFinished != 0 || partner.blocksFinished != 0)
+        return false;
+    // A partner ahead by up to L samples may store blocks up to ceil(L / N) past the ones this
+    // segment still reads: that many slots more than the longer piece needs.
+    const size_t spare = std::max<size_t>(1, (largestLead + blockLength - 1) / blockLength);
+    auto ring = std::make_shared<InputSpectraRing>();
+    ring->resize(std::max(partitionCount, partner.partitionCount) + spare, blockLength);
+    inputSpectra = ring;
+    partner.inputSpectra = std::move(ring);
+    return true;
 }
 
 } // namespace fftfalter

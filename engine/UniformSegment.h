@@ -3,11 +3,14 @@
 #include "engine/AudioFFT.h"
 #include "engine/Buffer.h"
 #include "engine/ChunkedSpectra.h"
+#include "engine/InputSpectraRing.h"
 #include "engine/VectorKernels.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace fftfalter
 {
@@ -48,6 +51,16 @@ public:
     bool prepareSlice();
     bool preparationComplete() const { return nextChunk >= chunkCount; }
 
+    // Lets this segment and `partner` (same block length, both just initialised, no block finished
+    // yet) keep one ring of input spectra, for a partner fed the same input. Neither may then run
+    // more than `largestLead` samples ahead of the other, counted between the calls that hand
+    // their blocks over. False (and nothing changes) when they do not match.
+    bool shareInputSpectraWith(UniformSegment& partner, size_t largestLead);
+
+    // Whether a block found its input spectra overwritten by a partner that ran too far ahead (its
+    // older blocks are then left out of the output).
+    bool hasLostStep() const { return lostStep.load(std::memory_order_relaxed); }
+
 private:
     uint64_t blockLength = 0;
     uint64_t fftLength = 0;
@@ -56,9 +69,11 @@ private:
     uint64_t chunkCount = 0;
     uint64_t chunksPerSlice = 1;
     ChunkedSpectra irSpectra;
-    // Ring of the P most recent input spectra: slot (newestIndex + i) mod P holds the block that
-    // began i blocks before the one the next finishBlock receives.
-    ChunkedSpectra inputSpectra;
+    // The most recent input spectra, at least P of them; perhaps shared with a partner.
+    std::shared_ptr<InputSpectraRing> inputSpectra;
+    // Blocks finished so far: the next block's number.
+    uint64_t blocksFinished = 0;
+    std::atomic<bool> lostStep{false};
     SplitComplex firstPartition;
     SplitComplex spectrum;
     static constexpr size_t maxGroupSize = chunkedProductGroupSize;
@@ -71,7 +86,6 @@ private:
     Buffer<double> fftWork;
     Buffer<double> overlap;
     audiofft::OouraFFT<double> fft;
-    uint64_t newestIndex = 0;
     // The first chunk of bins the next slice sums; chunkCount when the preparation is complete.
     uint64_t nextChunk = 0;
     // The next block's place in its group; the pass for the next group follows the group's last.

@@ -233,3 +233,149 @@ TEST(TwoStageConvolver, HeadOnlyEqualsOneFFTFalter)
 }
 
 } // namespace
+
+namespace
+{
+// Feeds a pair of convolvers the same input, `lag` calls of the first ahead of the second, and
+// returns both outputs.
+template <typename Convolver>
+std::pair<Signal, Signal> convolvePair(Convolver& first, Convolver& second, const Signal& x,
+                                       const std::vector<size_t>& sizes, size_t lag)
+{
+    Signal a(x.size()), b(x.size());
+    std::vector<size_t> starts{0};
+    for (size_t n : sizes)
+        starts.push_back(starts.back() + n);
+    for (size_t call = 0; call < sizes.size() + lag; ++call)
+    {
+        if (call < sizes.size())
+            first.process(x.data() + starts[call], a.data() + starts[call], sizes[call]);
+        if (call >= lag)
+            second.process(x.data() + starts[call - lag], b.data() + starts[call - lag], sizes[call - lag]);
+    }
+    return {a, b};
+}
+
+// Runs its background work only when the caller has to wait for it: as late as the hand-overs
+// allow, which is when a partner ahead has stored the most since.
+class LateFalter : public DoubleFFTFalter
+{
+public:
+    void beginBackgroundProcessing() override {}
+    void waitForBackgroundProcessing() override { doBackgroundProcessing(); }
+};
+
+template <typename Convolver>
+void initWithPlan(Convolver& c, const fftfalter::PiecePlan& plan, const Signal& h)
+{
+    ASSERT_TRUE(c.initWithPieceBlocks(plan.headBlock, plan.pieceBlocks, h.data(), h.size()));
+}
+} // namespace
+
+// Two convolvers of one input keeping one copy of its spectra give the very samples each gives
+// alone, with responses of different lengths (one has a piece fewer, and fewer partitions in the
+// piece they share) and with one running ahead of the other by as much as it may.
+TEST(TwoStageConvolver, PartnersSharingInputSpectraGiveTheSameSamplesAsAlone)
+{
+    const size_t head = 64, tail = 1024;
+    // Pieces of 256 over [512, 2048) and of 1024 from there: the shorter response has 4 of the
+    // first piece's 6 partitions and none of the second piece.
+    const fftfalter::PiecePlan plan{head, {256, tail}};
+    const Signal longer = decayingResponse(9 * tail + 5, 21);
+    const Signal shorter = decayingResponse(1500, 22);
+    const Signal x = randomSignal(40 * tail, 23);
+
+    struct Case
+    {
+        const char* name;
+        size_t maxCall;
+        size_t lag; // calls of the first before the second's
+    };
+    const Case cases[] = {
+        {"in step, calls up to a head block", 64, 0},
+        {"in step, calls up to the longest block", 1024, 0},
+        {"the first a call ahead, calls up to 3000", 3000, 1},
+        {"the first five short calls ahead", 100, 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto calls = randomCalls(c.maxCall, 24).sizes(x.size());
+        size_t lead = 0;
+        for (size_t k = 0; k + c.lag <= calls.size(); ++k)
+        {
+            size_t sum = 0;
+            for (size_t j = k; j < std::min(calls.size(), k + c.lag + 1); ++j)
+                sum += calls[j];
+            lead = std::max(lead, sum);
+        }
+
+        Falter aloneLonger, aloneShorter;
+        initWithPlan(aloneLonger, plan, longer);
+        initWithPlan(aloneShorter, plan, shorter);
+        const Signal expectedLonger = convolveInCalls(aloneLonger, x, calls);
+        const Signal expectedShorter = convolveInCalls(aloneShorter, x, calls);
+
+        Falter threadedLonger, threadedShorter;
+        initWithPlan(threadedLonger, plan, longer);
+        initWithPlan(threadedShorter, plan, shorter);
+        ASSERT_TRUE(threadedLonger.shareInputSpectraWith(threadedShorter, lead));
+        const auto threaded = convolvePair(threadedLonger, threadedShorter, x, calls, c.lag);
+        EXPECT_EQ(threaded.first, expectedLonger) << "threaded, ahead";
+        EXPECT_EQ(threaded.second, expectedShorter) << "threaded, behind";
+
+        DoubleFFTFalter inlineLonger, inlineShorter;
+        initWithPlan(inlineLonger, plan, longer);
+        initWithPlan(inlineShorter, plan, shorter);
+        ASSERT_TRUE(inlineShorter.shareInputSpectraWith(inlineLonger, lead));
+        const auto inlined = convolvePair(inlineShorter, inlineLonger, x, calls, c.lag);
+        EXPECT_EQ(inlined.first, expectedShorter) << "synchronous, ahead";
+        EXPECT_EQ(inlined.second, expectedLonger) << "synchronous, behind";
+
+        LateFalter lateLonger, lateShorter;
+        initWithPlan(lateLonger, plan, longer);
+        initWithPlan(lateShorter, plan, shorter);
+        ASSERT_TRUE(lateLonger.shareInputSpectraWith(lateShorter, lead));
+        const auto late = convolvePair(lateLonger, lateShorter, x, calls, c.lag);
+        EXPECT_EQ(late.first, expectedLonger) << "work as late as possible, ahead";
+        EXPECT_EQ(late.second, expectedShorter) << "work as late as possible, behind";
+        EXPECT_FALSE(inlineLonger.hasLostStep() || inlineShorter.hasLostStep() ||
+                     threadedLonger.hasLostStep() || threadedShorter.hasLostStep() ||
+                     lateLonger.hasLostStep() || lateShorter.hasLostStep());
+    }
+}
+
+// Sharing is refused once a convolver has been fed; a partner that runs further ahead than agreed
+// costs the one behind its older blocks (it says so, and its output stays bounded), never the one
+// ahead.
+TEST(TwoStageConvolver, SharingIsRefusedWhenFedAndALostStepIsReported)
+{
+    const size_t head = 64, tail = 1024;
+    const Signal h = decayingResponse(9 * tail, 31);
+    const auto plan = fftfalter::piecePlanFor(head, tail, h.size());
+    const Signal x = randomSignal(30 * tail, 32);
+
+    DoubleFFTFalter fed, fresh;
+    initWithPlan(fed, plan, h);
+    initWithPlan(fresh, plan, h);
+    Signal out(10);
+    fed.process(x.data(), out.data(), 10);
+    EXPECT_FALSE(fed.shareInputSpectraWith(fresh, 64));
+    EXPECT_FALSE(fresh.shareInputSpectraWith(fresh, 64));
+
+    DoubleFFTFalter alone, ahead, behind;
+    initWithPlan(alone, plan, h);
+    initWithPlan(ahead, plan, h);
+    initWithPlan(behind, plan, h);
+    ASSERT_TRUE(ahead.shareInputSpectraWith(behind, 64));
+    const auto calls = fixedCalls("64", 64).sizes(x.size());
+    const auto pair = convolvePair(ahead, behind, x, calls, 200); // 12800 samples ahead
+    EXPECT_EQ(pair.first, convolveInCalls(alone, x, calls));
+    EXPECT_FALSE(ahead.hasLostStep());
+    EXPECT_TRUE(behind.hasLostStep());
+    double peak = 0.0;
+    for (double v : pair.second)
+        peak = std::max(peak, std::abs(v));
+    EXPECT_TRUE(std::isfinite(peak));
+    EXPECT_LT(peak, 1e3);
+}
