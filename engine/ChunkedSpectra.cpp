@@ -141,11 +141,11 @@ void ChunkedSpectra::sumOlderPartitions(const ChunkedSpectra& ir, const ChunkedS
                                         size_t groupSize, size_t groupPosition, SplitComplex* sums,
                                         size_t chunkBegin, size_t chunkEnd)
 {
-    const size_t partitions = ir.size();
+    const size_t older = ir.size();
     if (groupSize == 1)
     {
-        sumOfProducts(ir, 1, ring, newest, partitions - 1, sums[0].re.data(), sums[0].im.data(), chunkBegin,
-                      chunkEnd, false);
+        sumOfProducts(ir, 0, ring, newest, older, sums[0].re.data(), sums[0].im.data(), chunkBegin, chunkEnd,
+                      false);
     }
     else if (groupPosition == 0)
     {
@@ -156,15 +156,15 @@ void ChunkedSpectra::sumOlderPartitions(const ChunkedSpectra& ir, const ChunkedS
             re[k] = sums[k].re.data();
             im[k] = sums[k].im.data();
         }
-        sumOfProductGroups(ir, 1, ring, newest, partitions - 1, re.data(), im.data(), chunkBegin, chunkEnd);
+        sumOfProductGroups(ir, 0, ring, newest, older, re.data(), im.data(), chunkBegin, chunkEnd);
     }
     else
     {
         // The products the group's pass could not have: the first partitions with the group's
         // blocks so far.
         SplitComplex& sum = sums[groupPosition];
-        sumOfProducts(ir, 1, ring, newest, std::min(groupPosition, partitions - 1), sum.re.data(),
-                      sum.im.data(), chunkBegin, chunkEnd, true);
+        sumOfProducts(ir, 0, ring, newest, std::min(groupPosition, older), sum.re.data(), sum.im.data(),
+                      chunkBegin, chunkEnd, true);
     }
 }
 

@@ -45,17 +45,17 @@ public:
                                    size_t bFirst, size_t terms, double* const* re, double* const* im,
                                    size_t chunkBegin, size_t chunkEnd);
 
-    // One step of the sums over the older blocks that a uniformly partitioned convolver prepares
-    // for a group of `groupSize` blocks (1, or chunkedProductGroupSize), for the bins of chunks
-    // [chunkBegin, chunkEnd): partition p of `ir` (p >= 1) meets the input block that began p blocks
-    // before the block it is summed for, the block just completed lying in ring slot `newest`. At
-    // groupPosition 0, sums[k] receives everything known for the group's block k; at a later
-    // position, the products that pass could not have (the first partitions with the group's blocks
-    // since) are added to sums[groupPosition].
     // The blocks per group for a convolver of this many partitions: the full group, or 1 for a few
     // partitions, which would spend more on the products added later than the group saves.
     static size_t groupSizeFor(size_t partitionCount);
 
+    // One step of the sums over the older blocks that a uniformly partitioned convolver prepares
+    // for a group of `groupSize` blocks (1, or chunkedProductGroupSize), for the bins of chunks
+    // [chunkBegin, chunkEnd): partition p (p >= 1, spectrum p - 1 of `ir`, which holds partitions
+    // 1 ... P-1) meets the input block that began p blocks before the block it is summed for, the block just
+    // completed lying in ring slot `newest`. At groupPosition 0, sums[k] receives everything known for the
+    // group's block k; at a later position, the products that pass could not have (the first partitions with
+    // the group's blocks since) are added to sums[groupPosition].
     static void sumOlderPartitions(const ChunkedSpectra& ir, const ChunkedSpectra& ring, size_t newest,
                                    size_t groupSize, size_t groupPosition, SplitComplex* sums,
                                    size_t chunkBegin, size_t chunkEnd);

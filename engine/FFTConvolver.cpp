@@ -44,9 +44,10 @@ void storePartitionSpectra(const double* ir, size_t irLen, size_t block, audioff
         std::copy_n(ir + offset, taken, work.data());
         std::fill(work.data() + taken, work.data() + fftLength, 0.0);
         fft.fft(work.data(), spectrum.re.data(), spectrum.im.data());
-        irSpectra.store(p, spectrum.re.data(), spectrum.im.data());
         if (p == 0)
             firstPartition.copyFrom(spectrum);
+        else
+            irSpectra.store(p - 1, spectrum.re.data(), spectrum.im.data());
     }
 }
 
@@ -76,8 +77,9 @@ bool FFTFalter::initUntrimmed(size_t blockSize, const double* ir, size_t irLen)
 
     fft.init(fftLength);
     fftWork.resize(fftLength);
-    inputSpectra.resize(partitionCount, block);
-    irSpectra.resize(partitionCount, block);
+    inputSpectra = std::make_shared<InputSpectraRing>();
+    inputSpectra->resize(partitionCount, block);
+    irSpectra.resize(partitionCount - 1, block);
     firstPartition.resize(spectrumLength);
     currentSpectrum.resize(spectrumLength);
     storePartitionSpectra(ir, irLen, block, fft, fftWork, currentSpectrum, irSpectra, firstPartition);
@@ -89,7 +91,8 @@ bool FFTFalter::initUntrimmed(size_t blockSize, const double* ir, size_t irLen)
     blockSum.resize(spectrumLength);
     overlap.resize(block);
     inputBlock.resize(block);
-    newestIndex = 0;
+    blocksCompleted = 0;
+    lostStep = false;
     inputFill = 0;
     return true;
 }
@@ -115,10 +118,11 @@ void FFTFalter::process(const double* in, double* out, size_t len)
         std::fill(fftWork.data() + blockLength, fftWork.data() + fftLength, 0.0);
         fft.fft(fftWork.data(), currentSpectrum.re.data(), currentSpectrum.im.data());
         // The ring's newest slot is read only once its block is complete (by the sums for later
-        // blocks, and by a convolver sharing these spectra), so a partial block is not stored.
+        // blocks, its own and a partner's), so a partial block is not stored.
         const bool completes = fill + n == blockLength;
-        if (completes)
-            inputSpectra.store(newestIndex, currentSpectrum.re.data(), currentSpectrum.im.data());
+        if (completes &&
+            !inputSpectra->store(blocksCompleted, currentSpectrum.re.data(), currentSpectrum.im.data()))
+            lostStep = true;
 
         if (fill == 0)
             prepareOlderSum();
@@ -135,8 +139,7 @@ void FFTFalter::process(const double* in, double* out, size_t len)
             inputBlock.setZero();
             inputFill = 0;
             std::copy_n(fftWork.data() + blockLength, blockLength, overlap.data());
-            // The oldest block has left the response's reach; its slot takes the next block.
-            newestIndex = newestIndex == 0 ? partitionCount - 1 : newestIndex - 1;
+            ++blocksCompleted;
             groupPosition = (groupPosition + 1) % groupSize;
         }
         processed += n;
@@ -145,44 +148,42 @@ void FFTFalter::process(const double* in, double* out, size_t len)
 
 void FFTFalter::prepareOlderSum()
 {
-    // Partition i meets the block that began i blocks before the current one, in ring slot
-    // newestIndex + i.
-    ChunkedSpectra::sumOlderPartitions(irSpectra, inputSpectra, (newestIndex + 1) % partitionCount, groupSize,
-                                       groupPosition, olderSums.data(), 0, irSpectra.getChunkCount());
-}
-
-bool FFTFalter::shareInputSpectraOf(const FFTFalter& source)
-{
-    if (partitionCount == 0 || source.blockLength != blockLength || source.partitionCount < partitionCount)
-        return false;
-    inputSource = &source;
-    inputSpectra.clear();
-    inputBlock.clear();
-    return true;
-}
-
-void FFTFalter::processBlockFromSource(double* out)
-{
-    juce::ScopedNoDenormals noDenormals;
-    if (partitionCount == 0 || inputSource == nullptr)
+    // Partition i meets the block that began i blocks before the current one, which the ring keeps
+    // i - 1 slots after the newest complete block's. The oldest of them must still be there.
+    const auto newest = static_cast<int64_t>(blocksCompleted) - 1;
+    if (!lostStep && partitionCount > 1 &&
+        !inputSpectra->holds(newest - static_cast<int64_t>(partitionCount) + 2))
+        lostStep = true;
+    if (lostStep)
     {
-        std::fill_n(out, blockLength, 0.0);
+        for (size_t k = 0; k < groupSize; ++k)
+            olderSums[k].setZero();
         return;
     }
-    // The source has stepped its ring on: the block it completed lies one slot ahead of its newest.
-    const ChunkedSpectra& ring = inputSource->inputSpectra;
-    const size_t completed = (inputSource->newestIndex + 1) % ring.size();
-    ChunkedSpectra::sumOfProducts(irSpectra, 0, ring, completed, partitionCount, blockSum.re.data(),
-                                  blockSum.im.data());
-    fft.ifft(fftWork.data(), blockSum.re.data(), blockSum.im.data());
-    Sum(out, fftWork.data(), overlap.data(), blockLength);
-    std::copy_n(fftWork.data() + blockLength, blockLength, overlap.data());
+    ChunkedSpectra::sumOlderPartitions(irSpectra, inputSpectra->getSpectra(), inputSpectra->slotOf(newest),
+                                       groupSize, groupPosition, olderSums.data(), 0,
+                                       irSpectra.getChunkCount());
+}
+
+bool FFTFalter::shareInputSpectraWith(FFTFalter& partner, size_t largestLead)
+{
+    if (&partner == this || partitionCount == 0 || partner.partitionCount == 0 ||
+        partner.blockLength != blockLength || blocksCompleted != 0 || inputFill != 0 ||
+        partner.blocksCompleted != 0 || partner.inputFill != 0)
+        return false;
+    // A partner ahead by up to L samples may store blocks up to ceil(L / B) past the ones this
+    // convolver still reads.
+    const size_t spare = std::max<size_t>(1, (largestLead + blockLength - 1) / blockLength);
+    auto ring = std::make_shared<InputSpectraRing>();
+    ring->resize(std::max(partitionCount, partner.partitionCount) + spare, blockLength);
+    inputSpectra = ring;
+    partner.inputSpectra = std::move(ring);
+    return true;
 }
 
 void FFTFalter::reset()
 {
-    inputSource = nullptr;
-    inputSpectra.clear();
+    inputSpectra.reset();
     irSpectra.clear();
     firstPartition.resize(0);
     currentSpectrum.resize(0);
@@ -199,7 +200,8 @@ void FFTFalter::reset()
     overlap.clear();
     inputBlock.clear();
     fft.init(0);
-    newestIndex = 0;
+    blocksCompleted = 0;
+    lostStep = false;
     inputFill = 0;
 }
 

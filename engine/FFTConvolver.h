@@ -3,11 +3,13 @@
 #include "engine/AudioFFT.h"
 #include "engine/Buffer.h"
 #include "engine/ChunkedSpectra.h"
+#include "engine/InputSpectraRing.h"
 #include "engine/VectorKernels.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace fftfalter
 {
@@ -36,16 +38,15 @@ public:
 
     void reset();
 
-    // For a convolver whose input blocks are exactly those of `source` (same block length; in a
-    // two-stage convolver the first tail piece runs on the head's input, one complete head block at
-    // a time): from now on it reads the input spectra that `source` computes anyway instead of
-    // transforming and keeping its own, and is run only through processBlockFromSource. False (and
-    // nothing changes) when source does not keep enough of them. A new init or reset undoes it.
-    bool shareInputSpectraOf(const FFTFalter& source);
+    // For two convolvers of one input on the same thread (both initialised, neither fed yet, the
+    // same block length): one copy of the input's spectra, which the first to complete a block
+    // stores. Neither may then run more than largestLead samples ahead of the other. False (and
+    // nothing changes) when they do not match.
+    bool shareInputSpectraWith(FFTFalter& partner, size_t largestLead);
 
-    // One complete block of output (blockLength samples) for the block that `source` has just
-    // completed, with the same result as process() on that block.
-    void processBlockFromSource(double* out);
+    // Whether a block found the shared spectra overwritten by a partner that ran too far ahead (its
+    // older blocks are then left out of the output).
+    bool hasLostStep() const { return lostStep; }
 
     size_t getBlockLength() const { return blockLength; }
     size_t getPartitionCount() const { return partitionCount; }
@@ -58,12 +59,13 @@ private:
     uint64_t fftLength = 0;
     uint64_t partitionCount = 0;
     uint64_t spectrumLength = 0;
-    // Spectra of the P most recent input blocks, a ring: slot (newestIndex + i) mod P holds the block
-    // that began i blocks before the current one (i = 0: the current block, stored once complete).
-    ChunkedSpectra inputSpectra;
-    // Entry i: spectrum of response partition i (samples iB ... iB + B - 1, zero-padded to 2B).
+    // Spectra of at least the P most recent input blocks, perhaps shared with a partner; the
+    // current block's is stored once complete.
+    std::shared_ptr<InputSpectraRing> inputSpectra;
+    // Entry i: spectrum of response partition i + 1 (samples (i + 1)B ... (i + 2)B - 1, zero-padded
+    // to 2B).
     ChunkedSpectra irSpectra;
-    // Partition 0's spectrum once more, as plain arrays for the per-call product.
+    // Partition 0's spectrum, as plain arrays for the per-call product.
     SplitComplex firstPartition;
     // The current block's spectrum as the transform writes it.
     SplitComplex currentSpectrum;
@@ -78,10 +80,11 @@ private:
     SplitComplex blockSum;
     // Second half of the last inverse transform of the previous, completed block.
     Buffer<double> overlap;
-    uint64_t newestIndex = 0;
+    // Blocks completed so far: the current block's number.
+    uint64_t blocksCompleted = 0;
+    bool lostStep = false;
     Buffer<double> inputBlock;
     uint64_t inputFill = 0;
-    const FFTFalter* inputSource = nullptr;
 };
 
 // Trailing samples quieter than this (0.000001 in single precision) are dropped from a response.
@@ -94,8 +97,9 @@ size_t trimmedLength(const double* ir, size_t irLen);
 size_t nextPowerOfTwo(size_t n);
 
 // Cuts a response into partitions of `block` samples and stores the spectrum of each, zero-padded
-// to 2 x block, in irSpectra (already sized for them); partition 0's spectrum is also copied to
-// firstPartition. fft (length 2 x block), work (2 x block samples) and spectrum are scratch.
+// to 2 x block: partition 0's in firstPartition (it meets only the current block, as plain arrays),
+// partition p's (p >= 1) at index p - 1 of irSpectra (already sized for them). fft (length
+// 2 x block), work (2 x block samples) and spectrum are scratch.
 void storePartitionSpectra(const double* ir, size_t irLen, size_t block, audiofft::OouraFFT<double>& fft,
                            Buffer<double>& work, SplitComplex& spectrum, ChunkedSpectra& irSpectra,
                            SplitComplex& firstPartition);

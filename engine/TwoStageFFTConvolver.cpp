@@ -73,7 +73,6 @@ bool DoubleFFTFalter::initWithPieceBlocks(size_t headBlockSize, const std::vecto
         Piece& piece = pieces[pieceCount++];
         piece.blockLength = pieceBlocks[k];
         piece.segment.init(pieceBlocks[k], ir + start, end - start);
-        piece.jobInput.resize(pieceBlocks[k]);
         piece.jobOutput.resize(pieceBlocks[k]);
         piece.ready.resize(pieceBlocks[k]);
     }
@@ -121,7 +120,7 @@ void DoubleFFTFalter::processPieces(const double* in, double* out, size_t len)
             waitForPiece(piece);
             piece.ready.swap(piece.jobOutput);
             std::copy_n(inputBlock.data() + inputFill - piece.blockLength, piece.blockLength,
-                        piece.jobInput.data());
+                        piece.segment.nextInput());
             piece.handedOver.store(piece.handedOver.load(std::memory_order_relaxed) + 1,
                                    std::memory_order_release);
             handedOver = true;
@@ -177,12 +176,13 @@ bool DoubleFFTFalter::shareInputSpectraWith(DoubleFFTFalter& partner, size_t lar
     const std::scoped_lock lock(workMutex, partner.workMutex);
     const auto fresh = [](const DoubleFFTFalter& convolver)
     {
-        return convolver.inputFill == 0 && convolver.pieceCount > 0 &&
-               convolver.pieces[0].handedOver.load() == 0;
+        // The head checks its own input; a piece has had nothing handed over.
+        return convolver.inputFill == 0 &&
+               (convolver.pieceCount == 0 || convolver.pieces[0].handedOver.load() == 0);
     };
     if (!fresh(*this) || !fresh(partner))
         return false;
-    bool shared = false;
+    bool shared = headPart.shareInputSpectraWith(partner.headPart, largestLead);
     for (size_t k = 0; k < std::min(pieceCount, partner.pieceCount); ++k)
         if (pieces[k].blockLength == partner.pieces[k].blockLength)
             shared =
@@ -192,6 +192,8 @@ bool DoubleFFTFalter::shareInputSpectraWith(DoubleFFTFalter& partner, size_t lar
 
 bool DoubleFFTFalter::hasLostStep() const
 {
+    if (headPart.hasLostStep())
+        return true;
     for (size_t k = 0; k < pieceCount; ++k)
         if (pieces[k].segment.hasLostStep())
             return true;
@@ -208,7 +210,6 @@ void DoubleFFTFalter::release()
         Piece& piece = pieces[k];
         piece.segment.reset();
         piece.blockLength = 0;
-        piece.jobInput.clear();
         piece.jobOutput.clear();
         piece.ready.clear();
         piece.handedOver.store(0, std::memory_order_relaxed);
@@ -237,7 +238,7 @@ void DoubleFFTFalter::doBackgroundProcessing()
             while (urgent->segment.prepareSlice())
             {
             }
-            urgent->segment.finishBlock(urgent->jobInput.data(), urgent->jobOutput.data());
+            urgent->segment.finishBlock(urgent->jobOutput.data());
             urgent->preparing.store(!urgent->segment.preparationComplete(), std::memory_order_relaxed);
             urgent->finished.fetch_add(1, std::memory_order_release);
             backgroundWorkProgressed();

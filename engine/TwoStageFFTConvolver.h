@@ -89,7 +89,6 @@ private:
     {
         UniformSegment segment;
         uint64_t blockLength = 0;
-        Buffer<double> jobInput;
         Buffer<double> jobOutput;
         // The output for the current block of this piece.
         Buffer<double> ready;

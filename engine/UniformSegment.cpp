@@ -28,7 +28,9 @@ void UniformSegment::init(size_t newBlockLength, const double* ir, size_t irLen)
     fft.init(fftLength);
     fftWork.resize(fftLength);
     spectrum.resize(spectrumLength);
-    irSpectra.resize(partitionCount, blockLength);
+    // Partition 0 meets only the block just completed, in finishBlock: it is kept apart, as plain
+    // arrays, and the chunked spectra hold partitions 1 ... P-1.
+    irSpectra.resize(partitionCount - 1, blockLength);
     inputSpectra = std::make_shared<InputSpectraRing>();
     inputSpectra->resize(partitionCount, blockLength);
     firstPartition.resize(spectrumLength);
@@ -71,9 +73,8 @@ void UniformSegment::reset()
     groupPosition = 0;
 }
 
-void UniformSegment::finishBlock(const double* input, double* output)
+void UniformSegment::finishBlock(double* output)
 {
-    std::copy_n(input, blockLength, fftWork.data());
     std::fill(fftWork.data() + blockLength, fftWork.data() + fftLength, 0.0);
     fft.fft(fftWork.data(), spectrum.re.data(), spectrum.im.data());
     if (!inputSpectra->store(blocksFinished, spectrum.re.data(), spectrum.im.data()))

@@ -41,9 +41,13 @@ public:
     bool empty() const { return partitionCount == 0; }
     size_t getBlockLength() const { return blockLength; }
 
-    // The output block (N samples) for the input block just completed (N samples). Every slice of
-    // the previous preparation must have run.
-    void finishBlock(const double* input, double* output);
+    // Where the next input block (N samples) goes before finishBlock: the transform's own array,
+    // free from the end of one finishBlock to the start of the next.
+    double* nextInput() { return fftWork.data(); }
+
+    // The output block (N samples) for the input block just completed, placed at nextInput().
+    // Every slice of the previous preparation must have run.
+    void finishBlock(double* output);
 
     // Adds one more slice of the older blocks' products for the next block; false once the
     // preparation is complete. The slices have fixed bounds, so the result never depends on when
@@ -68,6 +72,7 @@ private:
     uint64_t partitionCount = 0;
     uint64_t chunkCount = 0;
     uint64_t chunksPerSlice = 1;
+    // Spectra of partitions 1 ... P-1; partition 0's is firstPartition.
     ChunkedSpectra irSpectra;
     // The most recent input spectra, at least P of them; perhaps shared with a partner.
     std::shared_ptr<InputSpectraRing> inputSpectra;
