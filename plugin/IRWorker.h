@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // One cell of the true-stereo matrix: convolves one input feed with the
 // response from that input side to one output side. Two convolver slots, one
@@ -114,43 +115,42 @@ public:
     void install(std::unique_ptr<Convolver> convolver, typename DataBuffer<T>::Ptr response,
                  CatchUp&& catchUp)
     {
-        {
-            const juce::ScopedLock lock(infoLock);
-            responseLength = response != nullptr ? response->samples.size() : 0;
-            ++installCount;
-            impulseResponse = keepsResponse.load() ? std::move(response) : nullptr;
-        }
-        std::unique_ptr<Convolver> displaced, notFadedFrom;
+        noteInstallation(std::move(response));
+        std::vector<std::unique_ptr<Convolver>> retired;
         {
             const juce::ScopedLock lock(falterLock);
             if (convolver != nullptr)
                 catchUp(*convolver, feedPosition);
-            if (activeFalter == 1)
-            {
-                displaced = std::move(falterB);
-                falterB = std::move(convolver);
-                activeFalter = 2;
-            }
-            else
-            {
-                displaced = std::move(falterA);
-                falterA = std::move(convolver);
-                activeFalter = 1;
-            }
-            liveSlotFilled = liveSlot() != nullptr;
-
-            // A running agent cross-fades from the previous convolver, now standby, to the new
-            // one: a switch between two responses would click.
-            auto& previous = activeFalter == 1 ? falterB : falterA;
-            const bool running = fadeGain > 1.0f - fadeThreshold;
-            outgoing = running ? previous.get() : nullptr;
-            outgoingRemaining = outgoing != nullptr ? crossfadeSamples : 0;
-            if (outgoing == nullptr)
-                notFadedFrom = std::move(previous);
+            swapIn(std::move(convolver), retired);
         }
-        displaced.reset();
-        notFadedFrom.reset();
+        retired.clear();
         fadeStep.store(fadeInStep, std::memory_order_relaxed);
+    }
+
+    // The same for the two agents of one input at once, whose convolvers share that input's
+    // spectra and so must stay within a block of each other: no block runs between the two
+    // hand-overs. catchUp(a, a's feed position, b, b's feed position) runs under both locks. Both
+    // convolvers are given.
+    template <typename CatchUp>
+    static void installTogether(IRWorker& first, std::unique_ptr<Convolver> a,
+                                typename DataBuffer<T>::Ptr aResponse, IRWorker& second,
+                                std::unique_ptr<Convolver> b, typename DataBuffer<T>::Ptr bResponse,
+                                CatchUp&& catchUp)
+    {
+        first.noteInstallation(std::move(aResponse));
+        second.noteInstallation(std::move(bResponse));
+        std::vector<std::unique_ptr<Convolver>> retired;
+        {
+            // The audio thread never holds two agents' locks, so taking both cannot deadlock.
+            const juce::ScopedLock secondLock(second.falterLock);
+            const juce::ScopedLock firstLock(first.falterLock);
+            catchUp(*a, first.feedPosition, *b, second.feedPosition);
+            first.swapIn(std::move(a), retired);
+            second.swapIn(std::move(b), retired);
+        }
+        retired.clear();
+        first.fadeStep.store(fadeInStep, std::memory_order_relaxed);
+        second.fadeStep.store(fadeInStep, std::memory_order_relaxed);
     }
 
     // Preparation thread: deletes the standby convolver once the cross-fade from it
@@ -261,6 +261,44 @@ public:
 private:
     static constexpr float fadeThreshold = 1e-4f;
     static constexpr size_t scratchSize = 1024;
+
+    void noteInstallation(typename DataBuffer<T>::Ptr response)
+    {
+        const juce::ScopedLock lock(infoLock);
+        responseLength = response != nullptr ? response->samples.size() : 0;
+        ++installCount;
+        impulseResponse = keepsResponse.load() ? std::move(response) : nullptr;
+    }
+
+    // Under falterLock: makes the convolver live. What it displaces goes to `retired`, for the
+    // caller to delete after the lock, so that stopping a convolver's thread never holds up audio.
+    void swapIn(std::unique_ptr<Convolver> convolver, std::vector<std::unique_ptr<Convolver>>& retired)
+    {
+        std::unique_ptr<Convolver> displaced;
+        if (activeFalter == 1)
+        {
+            displaced = std::move(falterB);
+            falterB = std::move(convolver);
+            activeFalter = 2;
+        }
+        else
+        {
+            displaced = std::move(falterA);
+            falterA = std::move(convolver);
+            activeFalter = 1;
+        }
+        liveSlotFilled = liveSlot() != nullptr;
+        retired.push_back(std::move(displaced));
+
+        // A running agent cross-fades from the previous convolver, now standby, to the new
+        // one: a switch between two responses would click.
+        auto& previous = activeFalter == 1 ? falterB : falterA;
+        const bool running = fadeGain > 1.0f - fadeThreshold;
+        outgoing = running ? previous.get() : nullptr;
+        outgoingRemaining = outgoing != nullptr ? crossfadeSamples : 0;
+        if (outgoing == nullptr)
+            retired.push_back(std::move(previous));
+    }
 
     // Mixes the replaced convolver's output in, its share falling linearly from 1 to 0 over
     // crossfadeSamples while the new convolver's rises.

@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr size_t pieceLength = 4096;
 constexpr int catchUpRounds = 8;
 } // namespace
 
@@ -32,12 +31,38 @@ bool ConvolverPriming::feedUntil(fftfalter::DoubleFFTFalter& convolver, std::uin
 
 bool ConvolverPriming::catchUp(fftfalter::DoubleFFTFalter& convolver, const std::function<bool()>& shouldStop)
 {
+    return catchUpTogether({{*this, convolver}}, shouldStop);
+}
+
+bool ConvolverPriming::feedTogether(const std::vector<Member>& members, std::uint64_t target,
+                                    const std::function<bool()>& shouldStop)
+{
+    for (bool behind = true; behind;)
+    {
+        behind = false;
+        for (const auto& member : members)
+        {
+            const auto step = std::min<std::uint64_t>(target, member.priming.position + pieceLength);
+            if (!member.priming.feedUntil(member.convolver, step, shouldStop))
+                return false;
+            behind = behind || member.priming.position < target;
+        }
+    }
+    return true;
+}
+
+bool ConvolverPriming::catchUpTogether(const std::vector<Member>& members,
+                                       const std::function<bool()>& shouldStop)
+{
+    if (members.empty())
+        return true;
     for (int round = 0; round < catchUpRounds; ++round)
     {
-        const auto target = history.committedEnd();
-        if (target <= position)
+        const auto target = members.front().priming.history.committedEnd();
+        if (std::all_of(members.begin(), members.end(),
+                        [target](const Member& member) { return member.priming.position >= target; }))
             return true;
-        if (!feedUntil(convolver, target, shouldStop))
+        if (!feedTogether(members, target, shouldStop))
             return false;
     }
     return true;

@@ -30,6 +30,21 @@ public:
 
     std::uint64_t getPosition() const noexcept { return position; }
 
+    // Convolvers that share their input's spectra must stay in step: these feed each with its own
+    // priming a piece at a time in turn, so that none runs more than a piece ahead of the others.
+    struct Member
+    {
+        ConvolverPriming& priming;
+        fftfalter::DoubleFFTFalter& convolver;
+    };
+    static bool feedTogether(const std::vector<Member>& members, std::uint64_t target,
+                             const std::function<bool()>& shouldStop = {});
+    static bool catchUpTogether(const std::vector<Member>& members,
+                                const std::function<bool()>& shouldStop = {});
+
+    // The longest piece fed at once.
+    static constexpr size_t pieceLength = 4096;
+
 private:
     const FeedHistory& history;
     const int side;

@@ -265,37 +265,67 @@ void IRCalculation::runPass()
                  static_cast<size_t>(VodovuzIredivAudioProcessor::maxPrimingSeconds * hostRate));
     const auto stopRequested = [this] { return shouldStop(); };
 
-    // Building the convolvers (partition spectra) and priming them is most of a pass: do it on two
-    // threads, then hand all four over one right after the other, so the outputs switch together.
+    // Building the convolvers (partition spectra) and priming them is most of a pass: the two
+    // inputs' convolvers on two threads, then all four handed over one right after the other, so
+    // the outputs switch together. The two convolvers of one input are given one plan, keep one
+    // copy of the input's spectra, and are primed and handed over in step.
     std::vector<std::unique_ptr<Falter>> convolvers(static_cast<size_t>(agentCount));
     std::vector<std::unique_ptr<ConvolverPriming>> primings(static_cast<size_t>(agentCount));
     std::vector<char> built(static_cast<size_t>(agentCount), 0);
-    const auto build = [&](int first)
+    std::vector<char> sharing(static_cast<size_t>(agentCount), 0);
+    const auto hasResponse = [this](int k)
     {
-        for (int k = first; k < agentCount; k += 2)
+        const auto& buffer = irBuffers[static_cast<size_t>(k)];
+        return buffer != nullptr && !buffer->samples.empty();
+    };
+    // Neither convolver of a pair runs more than this ahead of the other: the audio thread feeds
+    // both the same block (at most the head block), the priming the same piece.
+    const size_t largestLead = std::max(headSize, ConvolverPriming::pieceLength);
+    const auto build = [&](size_t input)
+    {
+        std::vector<int> members;
+        for (int k = 0; k < agentCount; ++k)
+            if (agents[k]->getInputIndex() == input)
+                members.push_back(k);
+        size_t planLength = 0, longest = 0;
+        for (int k : members)
+            if (hasResponse(k))
+            {
+                const auto& samples = irBuffers[static_cast<size_t>(k)]->samples;
+                planLength = std::max(planLength, fftfalter::trimmedLength(samples.data(), samples.size()));
+                longest = std::max(longest, samples.size());
+            }
+        const auto plan =
+            fftfalter::piecePlanFor(headSize, fftfalter::tailBlockFor(tailSize, longest), planLength);
+        std::vector<ConvolverPriming::Member> primed;
+        const auto end = history.committedEnd();
+        const auto start = std::max(history.oldest(), end > primeLength ? end - primeLength : 0);
+        for (int k : members)
         {
             if (shouldStop())
                 return;
             auto& convolver = convolvers[static_cast<size_t>(k)];
             convolver = std::make_unique<Falter>();
-            const auto& buffer = irBuffers[static_cast<size_t>(k)];
-            const bool hasResponse = buffer != nullptr && !buffer->samples.empty();
-            if (!hasResponse)
+            if (!hasResponse(k))
             {
                 built[static_cast<size_t>(k)] = 1;
                 continue;
             }
-            const size_t tail = fftfalter::tailBlockFor(tailSize, buffer->samples.size());
-            if (!convolver->init(headSize, tail, buffer->samples.data(), buffer->samples.size(), hostRate))
+            const auto& samples = irBuffers[static_cast<size_t>(k)]->samples;
+            if (!convolver->initWithPieceBlocks(plan.headBlock, plan.pieceBlocks, samples.data(),
+                                                samples.size()))
                 return;
-
-            const auto end = history.committedEnd();
-            const auto start = std::max(history.oldest(), end > primeLength ? end - primeLength : 0);
             auto& priming = primings[static_cast<size_t>(k)];
-            priming = std::make_unique<ConvolverPriming>(history,
-                                                         static_cast<int>(agents[k]->getInputIndex()), start);
-            built[static_cast<size_t>(k)] = priming->catchUp(*convolver, stopRequested) ? 1 : 0;
+            priming = std::make_unique<ConvolverPriming>(history, static_cast<int>(input), start);
+            primed.push_back({*priming, *convolver});
         }
+        if (primed.size() == 2 && primed[0].convolver.shareInputSpectraWith(primed[1].convolver, largestLead))
+            for (int k : members)
+                sharing[static_cast<size_t>(k)] = 1;
+        const bool caughtUp = ConvolverPriming::catchUpTogether(primed, stopRequested);
+        for (int k : members)
+            if (primings[static_cast<size_t>(k)] != nullptr)
+                built[static_cast<size_t>(k)] = caughtUp ? 1 : 0;
     };
     std::thread helper(build, 1);
     build(0);
@@ -311,18 +341,49 @@ void IRCalculation::runPass()
         const auto& buffer = irBuffers[static_cast<size_t>(k)];
         if (buffer != nullptr)
             installedLength = std::max(installedLength, buffer->samples.size());
+    }
+    std::vector<char> installed(static_cast<size_t>(agentCount), 0);
+    for (int k = 0; k < agentCount; ++k)
+    {
+        if (installed[static_cast<size_t>(k)] != 0)
+            continue;
+        installed[static_cast<size_t>(k)] = 1;
         auto& convolver = convolvers[static_cast<size_t>(k)];
         auto* priming = primings[static_cast<size_t>(k)].get();
+        int partner = -1;
+        for (int j = k + 1; j < agentCount && sharing[static_cast<size_t>(k)] != 0; ++j)
+            if (sharing[static_cast<size_t>(j)] != 0 &&
+                agents[j]->getInputIndex() == agents[k]->getInputIndex())
+                partner = j;
         // Catch up with the audio that ran meanwhile, then, under the agent's lock, with the last
         // few blocks: the new convolver continues exactly where the agent's input is.
-        if (priming != nullptr)
-            priming->catchUp(*convolver);
-        agents[k]->install(std::move(convolver), buffer,
-                           [priming](fftfalter::DoubleFFTFalter& incoming, std::uint64_t agentPosition)
-                           {
-                               if (priming != nullptr)
-                                   priming->feedUntil(incoming, agentPosition);
-                           });
+        if (partner < 0)
+        {
+            if (priming != nullptr)
+                priming->catchUp(*convolver);
+            agents[k]->install(std::move(convolver), irBuffers[static_cast<size_t>(k)],
+                               [priming](fftfalter::DoubleFFTFalter& incoming, std::uint64_t agentPosition)
+                               {
+                                   if (priming != nullptr)
+                                       priming->feedUntil(incoming, agentPosition);
+                               });
+            continue;
+        }
+        installed[static_cast<size_t>(partner)] = 1;
+        auto& partnerConvolver = convolvers[static_cast<size_t>(partner)];
+        auto* partnerPriming = primings[static_cast<size_t>(partner)].get();
+        ConvolverPriming::catchUpTogether({{*priming, *convolver}, {*partnerPriming, *partnerConvolver}});
+        IRWorker<double>::installTogether(
+            *agents[k], std::move(convolver), irBuffers[static_cast<size_t>(k)], *agents[partner],
+            std::move(partnerConvolver), irBuffers[static_cast<size_t>(partner)],
+            [priming, partnerPriming](fftfalter::DoubleFFTFalter& a, std::uint64_t aPosition,
+                                      fftfalter::DoubleFFTFalter& b, std::uint64_t bPosition)
+            {
+                ConvolverPriming::feedTogether({{*priming, a}, {*partnerPriming, b}},
+                                               std::min(aPosition, bPosition));
+                priming->feedUntil(a, aPosition);
+                partnerPriming->feedUntil(b, bPosition);
+            });
     }
     processor.setInstalledResponseLength(installedLength, hostRate);
 }
