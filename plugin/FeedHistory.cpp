@@ -6,15 +6,13 @@ void FeedHistory::prepare(size_t capacitySamples, int maxBlock)
 {
     const juce::ScopedLock lock(storageLock);
     const auto block = static_cast<size_t>(std::max(maxBlock, 1));
-    size_t size = 1;
-    while (size < capacitySamples + block)
-        size <<= 1;
+    // Exactly as long as asked: rounded up to a power of two it would hold up to twice as much.
+    const size_t size = capacitySamples + block;
     if (size != capacity)
     {
         for (auto& side : samples)
             side.reset(new std::atomic<double>[size]);
         capacity = size;
-        mask = size - 1;
     }
     for (auto& side : samples)
         for (size_t i = 0; i < capacity; ++i)
@@ -28,10 +26,13 @@ void FeedHistory::write(int side, const double* block, int n) noexcept
     if (capacity == 0)
         return;
     auto* ring = samples[side].get();
-    const auto start = written.load(std::memory_order_relaxed);
+    auto index = static_cast<size_t>(written.load(std::memory_order_relaxed) % capacity);
     // Release: a reader that sees an overwritten sample also sees that the end has moved past it.
     for (int i = 0; i < n; ++i)
-        ring[(start + static_cast<std::uint64_t>(i)) & mask].store(block[i], std::memory_order_release);
+    {
+        ring[index].store(block[i], std::memory_order_release);
+        index = index + 1 == capacity ? 0 : index + 1;
+    }
 }
 
 std::uint64_t FeedHistory::firstIntactAt(std::uint64_t endPosition) const noexcept
@@ -58,7 +59,7 @@ void FeedHistory::read(int side, std::uint64_t from, double* destination, size_t
     {
         const auto position = from + i;
         destination[i] = ring != nullptr && position >= intactBefore && position < endBefore
-                             ? ring[position & mask].load(std::memory_order_acquire)
+                             ? ring[position % capacity].load(std::memory_order_acquire)
                              : 0.0;
     }
 

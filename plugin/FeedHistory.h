@@ -57,7 +57,6 @@ private:
     mutable juce::CriticalSection storageLock; // prepare against readers; never taken by the audio thread
     std::unique_ptr<std::atomic<double>[]> samples[2];
     size_t capacity = 0;
-    size_t mask = 0;
     size_t writeAhead = 0; // how far a block being written reaches past end()
     std::atomic<std::uint64_t> written{0};
     std::atomic<std::uint64_t> committed{0};
