@@ -92,7 +92,7 @@ bool FFTFalter::initUntrimmed(size_t blockSize, const double* ir, size_t irLen)
     overlap.resize(block);
     inputBlock.resize(block);
     blocksCompleted = 0;
-    lostStep = false;
+    lostStep.store(false, std::memory_order_relaxed);
     inputFill = 0;
     return true;
 }
@@ -122,7 +122,7 @@ void FFTFalter::process(const double* in, double* out, size_t len)
         const bool completes = fill + n == blockLength;
         if (completes &&
             !inputSpectra->store(blocksCompleted, currentSpectrum.re.data(), currentSpectrum.im.data()))
-            lostStep = true;
+            lostStep.store(true, std::memory_order_relaxed);
 
         if (fill == 0)
             prepareOlderSum();
@@ -151,10 +151,10 @@ void FFTFalter::prepareOlderSum()
     // Partition i meets the block that began i blocks before the current one, which the ring keeps
     // i - 1 slots after the newest complete block's. The oldest of them must still be there.
     const auto newest = static_cast<int64_t>(blocksCompleted) - 1;
-    if (!lostStep && partitionCount > 1 &&
+    if (!hasLostStep() && partitionCount > 1 &&
         !inputSpectra->holds(newest - static_cast<int64_t>(partitionCount) + 2))
-        lostStep = true;
-    if (lostStep)
+        lostStep.store(true, std::memory_order_relaxed);
+    if (hasLostStep())
     {
         for (size_t k = 0; k < groupSize; ++k)
             olderSums[k].setZero();
@@ -201,7 +201,7 @@ void FFTFalter::reset()
     inputBlock.clear();
     fft.init(0);
     blocksCompleted = 0;
-    lostStep = false;
+    lostStep.store(false, std::memory_order_relaxed);
     inputFill = 0;
 }
 

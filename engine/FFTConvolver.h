@@ -7,6 +7,7 @@
 #include "engine/VectorKernels.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,7 +47,8 @@ public:
 
     // Whether a block found the shared spectra overwritten by a partner that ran too far ahead (its
     // older blocks are then left out of the output).
-    bool hasLostStep() const { return lostStep; }
+    bool hasLostStep() const { return lostStep.load(std::memory_order_relaxed); }
+    const InputSpectraRing* getInputSpectra() const { return inputSpectra.get(); }
 
     size_t getBlockLength() const { return blockLength; }
     size_t getPartitionCount() const { return partitionCount; }
@@ -82,7 +84,7 @@ private:
     Buffer<double> overlap;
     // Blocks completed so far: the current block's number.
     uint64_t blocksCompleted = 0;
-    bool lostStep = false;
+    std::atomic<bool> lostStep{false};
     Buffer<double> inputBlock;
     uint64_t inputFill = 0;
 };

@@ -200,6 +200,17 @@ bool DoubleFFTFalter::hasLostStep() const
     return false;
 }
 
+size_t DoubleFFTFalter::countSharedInputSpectra(const DoubleFFTFalter& other) const
+{
+    const auto same = [](const InputSpectraRing* a, const InputSpectraRing* b)
+    { return a != nullptr && a == b; };
+    size_t count = same(headPart.getInputSpectra(), other.headPart.getInputSpectra()) ? 1 : 0;
+    for (size_t k = 0; k < std::min(pieceCount, other.pieceCount); ++k)
+        if (same(pieces[k].segment.getInputSpectra(), other.pieces[k].segment.getInputSpectra()))
+            ++count;
+    return count;
+}
+
 void DoubleFFTFalter::release()
 {
     headBlockLength = 0;

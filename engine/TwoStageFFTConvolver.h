@@ -66,6 +66,8 @@ public:
 
     // Whether a piece found the spectra it shares overwritten by a partner that ran too far ahead.
     bool hasLostStep() const;
+    // How many of the head and the pieces keep their input spectra together with `other`'s.
+    size_t countSharedInputSpectra(const DoubleFFTFalter& other) const;
 
     // Runs the background work handed over so far, the most urgent first: the pieces' completed
     // blocks, smallest pieces first, then the preparations for their next blocks, in slices. Virtual

@@ -64,6 +64,7 @@ public:
     // Whether a block found its input spectra overwritten by a partner that ran too far ahead (its
     // older blocks are then left out of the output).
     bool hasLostStep() const { return lostStep.load(std::memory_order_relaxed); }
+    const InputSpectraRing* getInputSpectra() const { return inputSpectra.get(); }
 
 private:
     uint64_t blockLength = 0;

@@ -3,6 +3,7 @@
 #include "preparation/IRCalculation.h"
 
 #include <atomic>
+#include <thread>
 
 namespace
 {
@@ -513,3 +514,61 @@ TEST(Preparation, DestroyingTheProcessorDuringAPassIsSafe)
     }
 }
 } // namespace
+
+// The two convolvers of each input keep one copy of its spectra, and stay in step through chamber
+// changes, stretch drags and their cross-fades while audio runs.
+TEST(Preparation, TheTwoConvolversOfAnInputShareItsSpectraAndStayInStep)
+{
+    ProcessorFixture f;
+    constexpr int block = 512;
+    f.set("chamber", 5);
+    f.prepare(48000.0, block);
+    settle(f);
+
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            const auto input = makeSignal<double>(2, block);
+            juce::AudioBuffer<double> buffer(2, block);
+            juce::MidiBuffer midi;
+            while (!done.load())
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.copyFrom(ch, 0, input, ch, 0, block);
+                f.processor->processBlock(buffer, midi);
+            }
+        });
+
+    const auto check = [&](const std::string& step)
+    {
+        SCOPED_TRACE(step);
+        settle(f);
+        for (size_t input = 0; input < 2; ++input)
+        {
+            auto* toLeft = f.processor->getAgent(input, 0)->getLiveFalter();
+            auto* toRight = f.processor->getAgent(input, 1)->getLiveFalter();
+            ASSERT_NE(toLeft, nullptr);
+            ASSERT_NE(toRight, nullptr);
+            EXPECT_GE(toLeft->countSharedInputSpectra(*toRight), 2u) << "input " << input;
+            EXPECT_FALSE(toLeft->hasLostStep() || toRight->hasLostStep()) << "input " << input;
+        }
+    };
+    for (int chamber : {9, 1, 9})
+    {
+        f.set("chamber", chamber);
+        check("chamber " + std::to_string(chamber));
+    }
+    f.processor->sliderDragInProgress = true;
+    for (int step = 0; step < 10; ++step)
+    {
+        f.set("stretch", 1.0f + 0.1f * static_cast<float>(step));
+        juce::Thread::sleep(15);
+    }
+    check("during a drag");
+    f.processor->sliderDragInProgress = false;
+    f.processor->updateFalters(false);
+    check("after the drag");
+    done = true;
+    audio.join();
+}
