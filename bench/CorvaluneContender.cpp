@@ -8,8 +8,9 @@ namespace bench
 {
 namespace
 {
-// Four Falters with the processor's block sizes: H = the host's largest block rounded up to a power
-// of two, T = max(8192, 2H), longer for long responses (tailBlockFor).
+// Four Falters as the processor runs them: H = the host's largest block rounded up to a power of
+// two, T = max(8192, 2H), longer for long responses (tailBlockFor); the two of one input with one
+// plan, for the longer of their responses, keeping one copy of the input's spectra.
 class CorvaluneContender : public Contender
 {
 public:
@@ -17,7 +18,7 @@ public:
     std::string settings() const override
     {
         return "double precision; H = max block rounded to a power of two, T = max(8192, 2H, L/32) as a "
-               "power of two";
+               "power of two; one copy of each input's spectra";
     }
 
     void init(const TrueStereoResponse& response, size_t maxBlock) override
@@ -25,14 +26,25 @@ public:
         const size_t head = fftfalter::nextPowerOfTwo(maxBlock);
         const size_t tail = std::max<size_t>(8192, 2 * head);
         for (int in = 0; in < 2; ++in)
+        {
+            size_t planLength = 0, longest = 0;
+            for (const auto& h : response.cell[in])
+            {
+                planLength = std::max(planLength, fftfalter::trimmedLength(h.data(), h.size()));
+                longest = std::max(longest, h.size());
+            }
+            const auto plan =
+                fftfalter::piecePlanFor(head, fftfalter::tailBlockFor(tail, longest), planLength);
             for (int out = 0; out < 2; ++out)
             {
                 auto& falter = falters[in][out];
                 falter = std::make_unique<Falter>();
                 const auto& h = response.cell[in][out];
-                falter->init(head, fftfalter::tailBlockFor(tail, h.size()), h.data(), h.size(),
-                             response.sampleRate);
+                falter->initWithPieceBlocks(plan.headBlock, plan.pieceBlocks, h.data(), h.size());
             }
+            // process() feeds the two the same block one after the other.
+            falters[in][0]->shareInputSpectraWith(*falters[in][1], head);
+        }
         scratch.assign(maxBlock, 0.0);
     }
 
