@@ -257,6 +257,7 @@ void VodovuzIredivAudioProcessor::prepareToPlay(double newSampleRate, int maximu
         agent->setFeedPosition(feedHistory.end());
 
     sampleRate = static_cast<float>(newSampleRate);
+    bothOutputsRendered = getTotalNumOutputChannels() > 1;
     {
         const juce::ScopedLock lock(blockSizeLock);
         headBlockSize = nextPowerOfTwo(maximumBlockSize);

@@ -68,6 +68,9 @@ public:
     std::uint64_t getFalterTailBlockSize() const;
     double getMaxOutput_dB() const { return maxOutputDb.load(std::memory_order_relaxed); }
     double getSampleRate() const noexcept { return static_cast<double>(sampleRate.load()); }
+    // Whether the audio path renders both outputs, and so runs both agents of an input every block
+    // (a mono layout runs only the first): as of the last prepareToPlay.
+    bool rendersBothOutputs() const noexcept { return bothOutputsRendered.load(); }
 
     // The four agents of the matrix, in the order (0,0), (0,1), (1,0), (1,1).
     IRWorker<double>* const* getAgents(int& count) const;
@@ -114,6 +117,7 @@ private:
     juce::AudioParameterInt* preEQParam = nullptr;
 
     std::atomic<float> sampleRate{0.0f}; // read by the preparation thread
+    std::atomic<bool> bothOutputsRendered{true};
     int preparedBlockSize = 0;
     std::uint64_t headBlockSize = 0;
     std::uint64_t tailBlockSize = 0;

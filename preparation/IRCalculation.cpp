@@ -319,7 +319,10 @@ void IRCalculation::runPass()
             priming = std::make_unique<ConvolverPriming>(history, static_cast<int>(input), start);
             primed.push_back({*priming, *convolver});
         }
-        if (primed.size() == 2 && primed[0].convolver.shareInputSpectraWith(primed[1].convolver, largestLead))
+        // Only where the audio path runs both every block: a convolver left behind would read
+        // spectra its partner overwrites.
+        if (primed.size() == 2 && processor.rendersBothOutputs() &&
+            primed[0].convolver.shareInputSpectraWith(primed[1].convolver, largestLead))
             for (int k : members)
                 sharing[static_cast<size_t>(k)] = 1;
         const bool caughtUp = ConvolverPriming::catchUpTogether(primed, stopRequested);

@@ -516,7 +516,7 @@ TEST(Preparation, DestroyingTheProcessorDuringAPassIsSafe)
 } // namespace
 
 // The two convolvers of each input keep one copy of its spectra, and stay in step through chamber
-// changes, stretch drags and their cross-fades while audio runs.
+// changes, stretch drags and their cross-fades while audio runs; in a mono layout they share nothing.
 TEST(Preparation, TheTwoConvolversOfAnInputShareItsSpectraAndStayInStep)
 {
     ProcessorFixture f;
@@ -571,4 +571,16 @@ TEST(Preparation, TheTwoConvolversOfAnInputShareItsSpectraAndStayInStep)
     check("after the drag");
     done = true;
     audio.join();
+
+    // A mono layout runs only the first agent of its input: nothing may be shared with the second,
+    // which stands still.
+    ProcessorFixture mono;
+    mono.set("chamber", 5);
+    mono.prepare(48000.0, block, 1);
+    settle(mono);
+    auto* first = mono.processor->getAgent(0, 0)->getLiveFalter();
+    auto* second = mono.processor->getAgent(0, 1)->getLiveFalter();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->countSharedInputSpectra(*second), 0u);
 }
