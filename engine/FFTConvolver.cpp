@@ -171,11 +171,8 @@ bool FFTFalter::shareInputSpectraWith(FFTFalter& partner, size_t largestLead)
         partner.blockLength != blockLength || blocksCompleted != 0 || inputFill != 0 ||
         partner.blocksCompleted != 0 || partner.inputFill != 0)
         return false;
-    // A partner ahead by up to L samples may store blocks up to ceil(L / B) past the ones this
-    // convolver still reads.
-    const size_t spare = std::max<size_t>(1, (largestLead + blockLength - 1) / blockLength);
-    auto ring = std::make_shared<InputSpectraRing>();
-    ring->resize(std::max(partitionCount, partner.partitionCount) + spare, blockLength);
+    auto ring = InputSpectraRing::forPartners(std::max(partitionCount, partner.partitionCount), blockLength,
+                                              largestLead);
     inputSpectra = ring;
     partner.inputSpectra = std::move(ring);
     return true;

@@ -1,5 +1,6 @@
 #include "engine/InputSpectraRing.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace fftfalter
@@ -15,6 +16,14 @@ void InputSpectraRing::resize(size_t slots, size_t bins)
         claimed[s].store(0, std::memory_order_relaxed);
         stored[s].store(0, std::memory_order_relaxed);
     }
+}
+
+std::shared_ptr<InputSpectraRing> InputSpectraRing::forPartners(size_t partitions, size_t bins,
+                                                                size_t largestLead)
+{
+    auto ring = std::make_shared<InputSpectraRing>();
+    ring->resize(partitions + std::max<size_t>(1, (largestLead + bins - 1) / bins), bins);
+    return ring;
 }
 
 bool InputSpectraRing::store(uint64_t block, const double* re, const double* im)

@@ -127,11 +127,8 @@ bool UniformSegment::shareInputSpectraWith(UniformSegment& partner, size_t large
     if (&partner == this || empty() || partner.empty() || partner.blockLength != blockLength ||
         blocksFinished != 0 || partner.blocksFinished != 0)
         return false;
-    // A partner ahead by up to L samples may store blocks up to ceil(L / N) past the ones this
-    // segment still reads: that many slots more than the longer piece needs.
-    const size_t spare = std::max<size_t>(1, (largestLead + blockLength - 1) / blockLength);
-    auto ring = std::make_shared<InputSpectraRing>();
-    ring->resize(std::max(partitionCount, partner.partitionCount) + spare, blockLength);
+    auto ring = InputSpectraRing::forPartners(std::max(partitionCount, partner.partitionCount), blockLength,
+                                              largestLead);
     inputSpectra = ring;
     partner.inputSpectra = std::move(ring);
     return true;
