@@ -171,10 +171,9 @@ bool FFTFalter::shareInputSpectraWith(FFTFalter& partner, size_t largestLead)
         partner.blockLength != blockLength || blocksCompleted != 0 || inputFill != 0 ||
         partner.blocksCompleted != 0 || partner.inputFill != 0)
         return false;
-    auto ring = InputSpectraRing::forPartners(std::max(partitionCount, partner.partitionCount), blockLength,
-                                              largestLead);
-    inputSpectra = ring;
-    partner.inputSpectra = std::move(ring);
+    InputSpectraRing::shareBetween(inputSpectra, partner.inputSpectra,
+                                   std::max(partitionCount, partner.partitionCount), blockLength,
+                                   largestLead);
     return true;
 }
 

@@ -18,12 +18,13 @@ void InputSpectraRing::resize(size_t slots, size_t bins)
     }
 }
 
-std::shared_ptr<InputSpectraRing> InputSpectraRing::forPartners(size_t partitions, size_t bins,
-                                                                size_t largestLead)
+void InputSpectraRing::shareBetween(std::shared_ptr<InputSpectraRing>& first,
+                                    std::shared_ptr<InputSpectraRing>& second, size_t partitions, size_t bins,
+                                    size_t largestLead)
 {
-    auto ring = std::make_shared<InputSpectraRing>();
-    ring->resize(partitions + std::max<size_t>(1, (largestLead + bins - 1) / bins), bins);
-    return ring;
+    first = std::make_shared<InputSpectraRing>();
+    first->resize(partitions + std::max<size_t>(1, (largestLead + bins - 1) / bins), bins);
+    second = first;
 }
 
 bool InputSpectraRing::store(uint64_t block, const double* re, const double* im)

@@ -22,12 +22,14 @@ public:
     // `slots` spectra of bins + 1 values, all zero and standing for blocks before the first.
     void resize(size_t slots, size_t bins);
 
-    // A ring for two convolvers with blocks of `bins` samples reading up to `partitions` blocks
-    // back, either of which may run up to `largestLead` samples ahead of the other: one that is
-    // ahead may store ceil(lead / block) blocks past those the other still reads, so it has that
-    // many slots more (at least one: the one behind reads a block later than its own stores
-    // would allow).
-    static std::shared_ptr<InputSpectraRing> forPartners(size_t partitions, size_t bins, size_t largestLead);
+    // Gives two convolvers with blocks of `bins` samples, reading up to `partitions` blocks back,
+    // one ring between them, for either of them to run up to `largestLead` samples ahead of the
+    // other: one that is ahead may store ceil(lead / block) blocks past those the other still
+    // reads, so the ring has that many slots more (at least one: the one behind reads a block later
+    // than its own stores would allow).
+    static void shareBetween(std::shared_ptr<InputSpectraRing>& first,
+                             std::shared_ptr<InputSpectraRing>& second, size_t partitions, size_t bins,
+                             size_t largestLead);
 
     size_t size() const { return spectra.size(); }
     // Blocks before the first (negative) lie in the slots that no block has claimed yet.

@@ -127,10 +127,9 @@ bool UniformSegment::shareInputSpectraWith(UniformSegment& partner, size_t large
     if (&partner == this || empty() || partner.empty() || partner.blockLength != blockLength ||
         blocksFinished != 0 || partner.blocksFinished != 0)
         return false;
-    auto ring = InputSpectraRing::forPartners(std::max(partitionCount, partner.partitionCount), blockLength,
-                                              largestLead);
-    inputSpectra = ring;
-    partner.inputSpectra = std::move(ring);
+    InputSpectraRing::shareBetween(inputSpectra, partner.inputSpectra,
+                                   std::max(partitionCount, partner.partitionCount), blockLength,
+                                   largestLead);
     return true;
 }
 

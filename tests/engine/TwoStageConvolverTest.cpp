@@ -270,6 +270,22 @@ void initWithPlan(Convolver& c, const fftfalter::PiecePlan& plan, const Signal& 
 {
     ASSERT_TRUE(c.initWithPieceBlocks(plan.headBlock, plan.pieceBlocks, h.data(), h.size()));
 }
+
+// The outputs of two convolvers of one kind sharing their input's spectra, the first `lag` calls
+// ahead of the second; neither may lose its step.
+template <typename Convolver>
+std::pair<Signal, Signal> convolveSharingPair(const fftfalter::PiecePlan& plan, const Signal& aheadResponse,
+                                              const Signal& behindResponse, const Signal& x,
+                                              const std::vector<size_t>& calls, size_t lag, size_t lead)
+{
+    Convolver ahead, behind;
+    initWithPlan(ahead, plan, aheadResponse);
+    initWithPlan(behind, plan, behindResponse);
+    EXPECT_TRUE(ahead.shareInputSpectraWith(behind, lead));
+    auto outputs = convolvePair(ahead, behind, x, calls, lag);
+    EXPECT_FALSE(ahead.hasLostStep() || behind.hasLostStep());
+    return outputs;
+}
 } // namespace
 
 // Two convolvers of one input keeping one copy of its spectra give the very samples each gives
@@ -316,32 +332,16 @@ TEST(TwoStageConvolver, PartnersSharingInputSpectraGiveTheSameSamplesAsAlone)
         const Signal expectedLonger = convolveInCalls(aloneLonger, x, calls);
         const Signal expectedShorter = convolveInCalls(aloneShorter, x, calls);
 
-        Falter threadedLonger, threadedShorter;
-        initWithPlan(threadedLonger, plan, longer);
-        initWithPlan(threadedShorter, plan, shorter);
-        ASSERT_TRUE(threadedLonger.shareInputSpectraWith(threadedShorter, lead));
-        const auto threaded = convolvePair(threadedLonger, threadedShorter, x, calls, c.lag);
+        const auto threaded = convolveSharingPair<Falter>(plan, longer, shorter, x, calls, c.lag, lead);
         EXPECT_EQ(threaded.first, expectedLonger) << "threaded, ahead";
         EXPECT_EQ(threaded.second, expectedShorter) << "threaded, behind";
-
-        DoubleFFTFalter inlineLonger, inlineShorter;
-        initWithPlan(inlineLonger, plan, longer);
-        initWithPlan(inlineShorter, plan, shorter);
-        ASSERT_TRUE(inlineShorter.shareInputSpectraWith(inlineLonger, lead));
-        const auto inlined = convolvePair(inlineShorter, inlineLonger, x, calls, c.lag);
+        const auto inlined =
+            convolveSharingPair<DoubleFFTFalter>(plan, shorter, longer, x, calls, c.lag, lead);
         EXPECT_EQ(inlined.first, expectedShorter) << "synchronous, ahead";
         EXPECT_EQ(inlined.second, expectedLonger) << "synchronous, behind";
-
-        LateFalter lateLonger, lateShorter;
-        initWithPlan(lateLonger, plan, longer);
-        initWithPlan(lateShorter, plan, shorter);
-        ASSERT_TRUE(lateLonger.shareInputSpectraWith(lateShorter, lead));
-        const auto late = convolvePair(lateLonger, lateShorter, x, calls, c.lag);
+        const auto late = convolveSharingPair<LateFalter>(plan, longer, shorter, x, calls, c.lag, lead);
         EXPECT_EQ(late.first, expectedLonger) << "work as late as possible, ahead";
         EXPECT_EQ(late.second, expectedShorter) << "work as late as possible, behind";
-        EXPECT_FALSE(inlineLonger.hasLostStep() || inlineShorter.hasLostStep() ||
-                     threadedLonger.hasLostStep() || threadedShorter.hasLostStep() ||
-                     lateLonger.hasLostStep() || lateShorter.hasLostStep());
     }
 }
 
