@@ -117,6 +117,7 @@ public:
     {
         noteInstallation(std::move(response));
         std::vector<std::unique_ptr<Convolver>> retired;
+        retired.reserve(2); // nothing is allocated under the lock
         {
             const juce::ScopedLock lock(falterLock);
             if (convolver != nullptr)
@@ -140,6 +141,7 @@ public:
         first.noteInstallation(std::move(aResponse));
         second.noteInstallation(std::move(bResponse));
         std::vector<std::unique_ptr<Convolver>> retired;
+        retired.reserve(4); // nothing is allocated under the locks
         {
             // The audio thread never holds two agents' locks, so taking both cannot deadlock.
             const juce::ScopedLock secondLock(second.falterLock);
@@ -270,8 +272,9 @@ private:
         impulseResponse = keepsResponse.load() ? std::move(response) : nullptr;
     }
 
-    // Under falterLock: makes the convolver live. What it displaces goes to `retired`, for the
-    // caller to delete after the lock, so that stopping a convolver's thread never holds up audio.
+    // Under falterLock: makes the convolver live. What it displaces goes to `retired` (two places
+    // reserved), for the caller to delete after the lock, so that stopping a convolver's thread
+    // never holds up audio.
     void swapIn(std::unique_ptr<Convolver> convolver, std::vector<std::unique_ptr<Convolver>>& retired)
     {
         std::unique_ptr<Convolver> displaced;
