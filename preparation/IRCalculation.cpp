@@ -177,7 +177,7 @@ void IRCalculation::runPass()
         return;
 
     int agentCount = 0;
-    auto* const* agents = processor.getAgents(agentCount);
+    processor.getAgents(agentCount);
     agentCount = std::min(agentCount, maxAgents);
     irBuffers.assign(static_cast<size_t>(agentCount), nullptr);
 
@@ -253,109 +253,121 @@ void IRCalculation::runPass()
     if (shouldStop())
         return;
 
-    const auto headSize = static_cast<size_t>(processor.getFalterHeadBlockSize());
-    const auto tailSize = static_cast<size_t>(processor.getFalterTailBlockSize());
-
     // Each new convolver is primed with as much of the recent feed as holds nearly all of its
     // responses' energy (less during a drag, where passes follow each other quickly), so that it
     // takes over at the level the running one has built up.
-    const auto& history = processor.getFeedHistory();
     const size_t primeLength =
         std::min(primingLength(irBuffers, quickResampling ? quickPrimingEnergy : primingEnergy),
                  static_cast<size_t>(VodovuzIredivAudioProcessor::maxPrimingSeconds * hostRate));
-    const auto stopRequested = [this] { return shouldStop(); };
 
     // Building the convolvers (partition spectra) and priming them is most of a pass: the two
     // inputs' convolvers on two threads, then all four handed over one right after the other, so
-    // the outputs switch together. The two convolvers of one input are given one plan, keep one
-    // copy of the input's spectra, and are primed and handed over in step.
-    std::vector<std::unique_ptr<Falter>> convolvers(static_cast<size_t>(agentCount));
-    std::vector<std::unique_ptr<ConvolverPriming>> primings(static_cast<size_t>(agentCount));
-    std::vector<char> built(static_cast<size_t>(agentCount), 0);
-    std::vector<char> sharing(static_cast<size_t>(agentCount), 0);
+    // the outputs switch together.
+    NewConvolvers built(static_cast<size_t>(agentCount));
+    std::thread helper([&] { buildConvolversOf(1, primeLength, built); });
+    buildConvolversOf(0, primeLength, built);
+    helper.join();
+    if (shouldStop() || std::any_of(built.ready.begin(), built.ready.end(), [](char ok) { return ok == 0; }))
+        return;
+    handOver(built);
+
+    size_t installedLength = 0;
+    for (const auto& buffer : irBuffers)
+        if (buffer != nullptr)
+            installedLength = std::max(installedLength, buffer->samples.size());
+    processor.setInstalledResponseLength(installedLength, hostRate);
+}
+
+IRCalculation::NewConvolvers::NewConvolvers(size_t agents)
+    : convolvers(agents), primings(agents), ready(agents, 0), sharing(agents, 0)
+{
+}
+
+IRCalculation::NewConvolvers::~NewConvolvers() = default;
+
+void IRCalculation::buildConvolversOf(size_t input, size_t primeLength, NewConvolvers& built)
+{
+    int agentCount = 0;
+    auto* const* agents = processor.getAgents(agentCount);
+    agentCount = std::min(agentCount, maxAgents);
+    const auto headSize = static_cast<size_t>(processor.getFalterHeadBlockSize());
+    const auto tailSize = static_cast<size_t>(processor.getFalterTailBlockSize());
+    const auto& history = processor.getFeedHistory();
     const auto hasResponse = [this](int k)
     {
         const auto& buffer = irBuffers[static_cast<size_t>(k)];
         return buffer != nullptr && !buffer->samples.empty();
     };
-    // Neither convolver of a pair runs more than this ahead of the other: the audio thread feeds
-    // both the same block (at most the head block), the priming the same piece.
-    const size_t largestLead = std::max(headSize, ConvolverPriming::pieceLength);
-    const auto build = [&](size_t input)
-    {
-        std::vector<int> members;
-        for (int k = 0; k < agentCount; ++k)
-            if (agents[k]->getInputIndex() == input)
-                members.push_back(k);
-        size_t planLength = 0, longest = 0;
-        for (int k : members)
-            if (hasResponse(k))
-            {
-                const auto& samples = irBuffers[static_cast<size_t>(k)]->samples;
-                planLength = std::max(planLength, fftfalter::trimmedLength(samples.data(), samples.size()));
-                longest = std::max(longest, samples.size());
-            }
-        const auto plan =
-            fftfalter::piecePlanFor(headSize, fftfalter::tailBlockFor(tailSize, longest), planLength);
-        std::vector<ConvolverPriming::Member> primed;
-        const auto end = history.committedEnd();
-        const auto start = std::max(history.oldest(), end > primeLength ? end - primeLength : 0);
-        for (int k : members)
-        {
-            if (shouldStop())
-                return;
-            auto& convolver = convolvers[static_cast<size_t>(k)];
-            convolver = std::make_unique<Falter>();
-            if (!hasResponse(k))
-            {
-                built[static_cast<size_t>(k)] = 1;
-                continue;
-            }
-            const auto& samples = irBuffers[static_cast<size_t>(k)]->samples;
-            if (!convolver->initWithPieceBlocks(plan.headBlock, plan.pieceBlocks, samples.data(),
-                                                samples.size()))
-                return;
-            auto& priming = primings[static_cast<size_t>(k)];
-            priming = std::make_unique<ConvolverPriming>(history, static_cast<int>(input), start);
-            primed.push_back({*priming, *convolver});
-        }
-        // Only where the audio path runs both every block: a convolver left behind would read
-        // spectra its partner overwrites.
-        if (primed.size() == 2 && processor.rendersBothOutputs() &&
-            primed[0].convolver.shareInputSpectraWith(primed[1].convolver, largestLead))
-            for (int k : members)
-                sharing[static_cast<size_t>(k)] = 1;
-        const bool caughtUp = ConvolverPriming::catchUpTogether(primed, stopRequested);
-        for (int k : members)
-            if (primings[static_cast<size_t>(k)] != nullptr)
-                built[static_cast<size_t>(k)] = caughtUp ? 1 : 0;
-    };
-    std::thread helper(build, 1);
-    build(0);
-    helper.join();
 
-    const bool allBuilt = std::all_of(built.begin(), built.end(), [](char ok) { return ok != 0; });
-    if (!allBuilt || shouldStop())
-        return;
-
-    size_t installedLength = 0;
+    // The two convolvers of one input are given one plan, for the longer of their responses.
+    std::vector<int> members;
+    size_t planLength = 0, longest = 0;
     for (int k = 0; k < agentCount; ++k)
+        if (agents[k]->getInputIndex() == input)
+        {
+            members.push_back(k);
+            if (!hasResponse(k))
+                continue;
+            const auto& samples = irBuffers[static_cast<size_t>(k)]->samples;
+            planLength = std::max(planLength, fftfalter::trimmedLength(samples.data(), samples.size()));
+            longest = std::max(longest, samples.size());
+        }
+    const auto plan =
+        fftfalter::piecePlanFor(headSize, fftfalter::tailBlockFor(tailSize, longest), planLength);
+
+    std::vector<ConvolverPriming::Member> primed;
+    const auto end = history.committedEnd();
+    const auto start = std::max(history.oldest(), end > primeLength ? end - primeLength : 0);
+    for (int k : members)
     {
-        const auto& buffer = irBuffers[static_cast<size_t>(k)];
-        if (buffer != nullptr)
-            installedLength = std::max(installedLength, buffer->samples.size());
+        if (shouldStop())
+            return;
+        const auto index = static_cast<size_t>(k);
+        auto& convolver = built.convolvers[index];
+        convolver = std::make_unique<Falter>();
+        if (!hasResponse(k))
+        {
+            built.ready[index] = 1;
+            continue;
+        }
+        const auto& samples = irBuffers[index]->samples;
+        if (!convolver->initWithPieceBlocks(plan.headBlock, plan.pieceBlocks, samples.data(), samples.size()))
+            return;
+        built.primings[index] = std::make_unique<ConvolverPriming>(history, static_cast<int>(input), start);
+        primed.push_back({*built.primings[index], *convolver});
     }
+
+    // They keep one copy of the input's spectra, only where the audio path runs both every block (a
+    // convolver left behind would read spectra its partner overwrites). Neither then runs more than
+    // the largest lead ahead of the other: the audio thread feeds both the same block (at most the
+    // head block), the priming the same piece.
+    const size_t largestLead = std::max(headSize, ConvolverPriming::pieceLength);
+    if (primed.size() == 2 && processor.rendersBothOutputs() &&
+        primed[0].convolver.shareInputSpectraWith(primed[1].convolver, largestLead))
+        for (int k : members)
+            built.sharing[static_cast<size_t>(k)] = 1;
+    const bool caughtUp = ConvolverPriming::catchUpTogether(primed, [this] { return shouldStop(); });
+    for (int k : members)
+        if (built.primings[static_cast<size_t>(k)] != nullptr)
+            built.ready[static_cast<size_t>(k)] = caughtUp ? 1 : 0;
+}
+
+void IRCalculation::handOver(NewConvolvers& built)
+{
+    int agentCount = 0;
+    auto* const* agents = processor.getAgents(agentCount);
+    agentCount = std::min(agentCount, maxAgents);
     std::vector<char> installed(static_cast<size_t>(agentCount), 0);
     for (int k = 0; k < agentCount; ++k)
     {
-        if (installed[static_cast<size_t>(k)] != 0)
+        const auto index = static_cast<size_t>(k);
+        if (installed[index] != 0)
             continue;
-        installed[static_cast<size_t>(k)] = 1;
-        auto& convolver = convolvers[static_cast<size_t>(k)];
-        auto* priming = primings[static_cast<size_t>(k)].get();
+        installed[index] = 1;
+        auto* priming = built.primings[index].get();
         int partner = -1;
-        for (int j = k + 1; j < agentCount && sharing[static_cast<size_t>(k)] != 0; ++j)
-            if (sharing[static_cast<size_t>(j)] != 0 &&
+        for (int j = k + 1; j < agentCount && built.sharing[index] != 0; ++j)
+            if (built.sharing[static_cast<size_t>(j)] != 0 &&
                 agents[j]->getInputIndex() == agents[k]->getInputIndex())
                 partner = j;
         // Catch up with the audio that ran meanwhile, then, under the agent's lock, with the last
@@ -363,8 +375,8 @@ void IRCalculation::runPass()
         if (partner < 0)
         {
             if (priming != nullptr)
-                priming->catchUp(*convolver);
-            agents[k]->install(std::move(convolver), irBuffers[static_cast<size_t>(k)],
+                priming->catchUp(*built.convolvers[index]);
+            agents[k]->install(std::move(built.convolvers[index]), irBuffers[index],
                                [priming](fftfalter::DoubleFFTFalter& incoming, std::uint64_t agentPosition)
                                {
                                    if (priming != nullptr)
@@ -372,13 +384,15 @@ void IRCalculation::runPass()
                                });
             continue;
         }
-        installed[static_cast<size_t>(partner)] = 1;
-        auto& partnerConvolver = convolvers[static_cast<size_t>(partner)];
-        auto* partnerPriming = primings[static_cast<size_t>(partner)].get();
-        ConvolverPriming::catchUpTogether({{*priming, *convolver}, {*partnerPriming, *partnerConvolver}});
+        // Two that share their spectra are caught up in step and handed over together.
+        const auto partnerIndex = static_cast<size_t>(partner);
+        installed[partnerIndex] = 1;
+        auto* partnerPriming = built.primings[partnerIndex].get();
+        ConvolverPriming::catchUpTogether(
+            {{*priming, *built.convolvers[index]}, {*partnerPriming, *built.convolvers[partnerIndex]}});
         IRWorker<double>::installTogether(
-            *agents[k], std::move(convolver), irBuffers[static_cast<size_t>(k)], *agents[partner],
-            std::move(partnerConvolver), irBuffers[static_cast<size_t>(partner)],
+            *agents[k], std::move(built.convolvers[index]), irBuffers[index], *agents[partner],
+            std::move(built.convolvers[partnerIndex]), irBuffers[partnerIndex],
             [priming, partnerPriming](fftfalter::DoubleFFTFalter& a, std::uint64_t aPosition,
                                       fftfalter::DoubleFFTFalter& b, std::uint64_t bPosition)
             {
@@ -388,7 +402,6 @@ void IRCalculation::runPass()
                 partnerPriming->feedUntil(b, bPosition);
             });
     }
-    processor.setInstalledResponseLength(installedLength, hostRate);
 }
 
 DecodedChamber::Ptr IRCalculation::importChamber()

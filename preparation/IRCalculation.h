@@ -12,6 +12,8 @@
 #include <vector>
 
 class VodovuzIredivAudioProcessor;
+class Falter;
+class ConvolverPriming;
 
 // The background thread that turns the selected chamber into four ready-to-run
 // convolvers: import (decoded chambers shared with the other processors of the
@@ -79,7 +81,24 @@ protected:
     virtual bool shouldStop() const;
 
 private:
+    // The new convolvers of a pass, one per agent, with their primings; ready when built and primed
+    // (or left empty for an empty response), sharing when they keep one copy of their input's
+    // spectra with their partner.
+    struct NewConvolvers
+    {
+        explicit NewConvolvers(size_t agents);
+        ~NewConvolvers();
+        std::vector<std::unique_ptr<Falter>> convolvers;
+        std::vector<std::unique_ptr<ConvolverPriming>> primings;
+        std::vector<char> ready;
+        std::vector<char> sharing;
+    };
+
     void runPass();
+    // Builds and primes the convolvers of the agents that read one input.
+    void buildConvolversOf(size_t input, size_t primeLength, NewConvolvers& built);
+    // Hands every built convolver to its agent, the two that share their spectra together.
+    void handOver(NewConvolvers& built);
     DecodedChamber::Ptr importChamber(); // the pass's chamber, or null
     // Deletes the agents' standby convolvers that no longer sound; true while some
     // cross-fade still plays one.
