@@ -464,17 +464,24 @@ void VodovuzIredivAudioProcessor::renderWetPath(double* const* feeds, int numIns
     // wet right = (0,1) on the left feed + (1,1) on the right feed.
     // Every agent of the layout sees every block, even before its first
     // convolver arrives, so its count of feed samples stays on the history's.
-    for (size_t input = 0; input < 2; ++input)
-        for (size_t output = 0; output < 2; ++output)
-        {
-            auto* agent = getAgent(input, output);
-            if (agent == nullptr)
-                continue;
-            if ((output == 1 && numOuts == 1) || (input == 1 && numIns == 1))
-                continue;
-            if (agent->process(feeds[input], agentOutput.data(), static_cast<size_t>(n)))
-                wetBuffer.addFrom(static_cast<int>(output), 0, agentOutput.data(), n);
-        }
+    // A long block goes through all of them in runs, so that the two agents of
+    // an input, whose convolvers share its spectra, stay within a run of each
+    // other whatever the block size.
+    for (int offset = 0; offset < n; offset += largestAgentRun)
+    {
+        const int run = std::min(largestAgentRun, n - offset);
+        for (size_t input = 0; input < 2; ++input)
+            for (size_t output = 0; output < 2; ++output)
+            {
+                auto* agent = getAgent(input, output);
+                if (agent == nullptr)
+                    continue;
+                if ((output == 1 && numOuts == 1) || (input == 1 && numIns == 1))
+                    continue;
+                if (agent->process(feeds[input] + offset, agentOutput.data(), static_cast<size_t>(run)))
+                    wetBuffer.addFrom(static_cast<int>(output), offset, agentOutput.data(), run);
+            }
+    }
 }
 
 size_t VodovuzIredivAudioProcessor::preDelaySamples() const noexcept

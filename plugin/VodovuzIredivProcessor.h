@@ -88,6 +88,8 @@ public:
     // How far back a new convolver is primed at most, and the pre-delay line's reach.
     static constexpr double maxPrimingSeconds = 4.0;
     static constexpr double maxPreDelaySeconds = 1.0;
+    // The most samples one agent convolves before the others have had the same.
+    static constexpr int largestAgentRun = 4096;
 
     IRCalculation* getPreparation() const noexcept { return preparation.get(); }
 

@@ -339,9 +339,10 @@ void IRCalculation::buildConvolversOf(size_t input, size_t primeLength, NewConvo
 
     // They keep one copy of the input's spectra, only where the audio path runs both every block (a
     // convolver left behind would read spectra its partner overwrites). Neither then runs more than
-    // the largest lead ahead of the other: the audio thread feeds both the same block (at most the
-    // head block), the priming the same piece.
-    const size_t largestLead = std::max(headSize, ConvolverPriming::pieceLength);
+    // the largest lead ahead of the other: the audio thread feeds both the same run of a block, the
+    // priming the same piece.
+    const size_t largestLead =
+        std::max<size_t>(VodovuzIredivAudioProcessor::largestAgentRun, ConvolverPriming::pieceLength);
     if (primed.size() == 2 && processor.rendersBothOutputs() &&
         primed[0].convolver.shareInputSpectraWith(primed[1].convolver, largestLead))
         for (int k : members)
